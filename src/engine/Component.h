@@ -1,0 +1,135 @@
+#pragma once
+// Base of every component. The engine calls the lifecycle in this order: Awake and
+// OnEnable when the object becomes active (at scene load, in file order), Start just
+// before the first Update, then per frame FixedUpdate (per physics step), Update,
+// LateUpdate; OnDisable when the component or its object is switched off, OnDestroy
+// at the end of the frame it was destroyed in. Derived classes override what they use.
+#include <any>
+#include <typeinfo>
+#include <type_traits>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/Object.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+// Arguments of a call by method name (clip events pass one string, int or float;
+// remote calls pass whatever their sender gave).
+using MethodArgs = std::vector<std::any>;
+using NamedMethod = std::function<void(const MethodArgs&)>;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    // lifecycle
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+
+    // physics callbacks (after each physics step)
+    virtual void OnTriggerEnter(Collider* /*other*/) {}
+    virtual void OnTriggerStay(Collider* /*other*/) {}
+    virtual void OnTriggerExit(Collider* /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*c*/) {}
+    virtual void OnCollisionStay(const Collision& /*c*/) {}
+    virtual void OnCollisionExit(const Collision& /*c*/) {}
+    // root-motion receiver: when an object has one, animators hand it the motion instead of moving the object
+    virtual bool WantsRootMotion() const { return false; }
+    virtual void OnAnimatorMove(const glm::vec3& /*deltaPosition*/, float /*deltaYawDegrees*/) {}
+
+    // calls by method name
+    void RegisterMethod(const std::string& name, NamedMethod method);
+    void RegisterMethod(const std::string& name, std::function<void()> method);
+    bool HasMethod(const std::string& name) const;
+    // Calls a registered method; an unknown name is logged as an error and returns false.
+    bool CallMethod(const std::string& name, const MethodArgs& args = {});
+    const std::map<std::string, NamedMethod>& Methods() const { return methods_; }
+
+    // invocations (game time; delay 0 runs in the next frame's invocation pass)
+    void Invoke(const std::string& method, float delay);
+    void InvokeRepeating(const std::string& method, float delay, float rate);
+    void CancelInvoke();
+    void CancelInvoke(const std::string& method);
+    bool IsInvoking(const std::string& method) const;
+    bool IsInvoking() const;
+
+    // routines
+    RoutineHandle StartRoutine(Routine routine);
+    RoutineHandle StartRoutine(const std::string& name, Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopRoutine(const std::string& name);
+    void StopAllRoutines();
+
+    // Destroys an object or component at the end of the frame (or after `delay` s of game time).
+    static void Destroy(Object* object, float delay = 0.f);
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false; // OnEnable ran and OnDisable has not yet
+    bool startQueued_ = false;
+    std::map<std::string, NamedMethod> methods_;
+};
+
+void LogBadMethodArg(size_t index, const char* wanted);
+
+// Extracts argument i as T, or returns `fallback` (with an error logged) when absent or of
+// another type. Numbers convert between int and float, as clip events do.
+template <class T>
+T MethodArg(const MethodArgs& args, size_t i, const T& fallback = T{}) {
+    if (i >= args.size()) {
+        LogBadMethodArg(i, typeid(T).name());
+        return fallback;
+    }
+    const std::any& a = args[i];
+    if (const T* v = std::any_cast<T>(&a)) return *v;
+    if constexpr (std::is_arithmetic_v<T>) {
+        if (const int* v = std::any_cast<int>(&a)) return static_cast<T>(*v);
+        if (const float* v = std::any_cast<float>(&a)) return static_cast<T>(*v);
+        if (const double* v = std::any_cast<double>(&a)) return static_cast<T>(*v);
+        if (const bool* v = std::any_cast<bool>(&a)) return static_cast<T>(*v);
+    }
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (const char* const* v = std::any_cast<const char*>(&a)) return std::string(*v);
+    }
+    LogBadMethodArg(i, typeid(T).name());
+    return fallback;
+}
+
+} // namespace engine

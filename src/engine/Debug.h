@@ -1,0 +1,41 @@
+#pragma once
+// The engine log: a global switch (the boot scene turns it off), a capture sink for
+// tests, and a log-message event delivered on the main thread.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class LogType { Log, Warning, Error };
+
+struct LogEntry {
+    LogType type;
+    std::string message;
+};
+
+class Debug {
+public:
+    static void Log(const std::string& message);
+    static void LogWarning(const std::string& message);
+    static void LogError(const std::string& message);
+
+    // When false, nothing is printed, captured or delivered.
+    static bool& unityLoggerEnabled();
+    // Echo to stderr (the main job's --quiet turns it off).
+    static bool& echo();
+
+    // Every entry since the last ClearCapture, whether or not it was echoed.
+    static const std::vector<LogEntry>& Captured();
+    static void ClearCapture();
+    static bool CapturedContains(const std::string& fragment, LogType type = LogType::Log, bool anyType = true);
+
+    // Listeners of the log-message event; returns a token for removal.
+    static int AddLogListener(std::function<void(const LogEntry&)> listener);
+    static void RemoveLogListener(int token);
+
+private:
+    static void Write(LogType type, const std::string& message);
+};
+
+} // namespace engine

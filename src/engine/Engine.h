@@ -1,0 +1,190 @@
+#pragma once
+// The engine stand-in's frame loop and object world. One instance per process;
+// tests call Engine::Reset() to start from an empty world.
+//
+// One frame (Step): (1) frame-start systems (pending scene load); (2) physics steps
+// while the accumulator holds a full fixedDeltaTime: FixedUpdate, systems' physics
+// step (world, then trigger/collision callbacks), fixed-update routines; (3) Start for
+// new components, Update, systems' update (navigation, media); (4) due invocations;
+// (5) routines; (6) systems' animation pass; (7) LateUpdate; (8) end-of-frame
+// routines; (9) destruction.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+// A subsystem of the engine (physics, animation, navigation, media, scene loading)
+// hooked into the frame.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void OnFrameStart() {}
+    virtual void OnPhysicsStep(float /*dt*/) {}
+    virtual void OnUpdate(float /*dt*/) {}
+    virtual void OnAnimate(float /*dt*/) {}
+    virtual void OnLateUpdate(float /*dt*/) {}
+    virtual void OnSceneLoaded(Scene& /*scene*/) {}
+    virtual void OnSceneUnloading(Scene& /*scene*/) {}
+    // Lower runs first within a pass.
+    virtual int Order() const { return 0; }
+};
+
+class Engine {
+public:
+    static Engine& Get();
+    // Destroys every scene, object, routine, invocation and system; resets the clock.
+    static void Reset();
+
+    void Step(float realDt);
+    // Steps until `seconds` of real time have passed, in steps of `dt`.
+    void Run(float seconds, float dt = 1.f / 60.f);
+
+    TimeState& time() { return time_; }
+
+    // objects
+    GameObject* CreateGameObject(const std::string& name = "GameObject", Scene* scene = nullptr);
+    void Destroy(Object* object, float delay = 0.f);
+    // Runs OnDisable/OnDestroy and frees at once (scene unload, tests).
+    void DestroyImmediate(Object* object);
+    void DontDestroyOnLoad(GameObject* object);
+
+    // scenes
+    Scene* ActiveScene() const { return active_; }
+    Scene* PersistentScene();
+    Scene* CreateScene(const std::string& name, int buildIndex);
+    void SetActiveScene(Scene* scene);
+    // Unloads every scene but the persistent one.
+    void UnloadNonPersistentScenes();
+    void UnloadScene(Scene* scene);
+    std::vector<Scene*> LoadedScenes() const;
+    void NotifySceneLoaded(Scene& scene);
+
+    // While building (scene load, template instantiation) Awake/OnEnable are deferred
+    // and then run in creation order. Nested builds run them at the outermost end.
+    void BeginBuild();
+    void EndBuild();
+    bool IsBuilding() const { return buildDepth_ > 0; }
+
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        ForEachComponent(includeInactive, [&](Component* c) {
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        });
+        return out;
+    }
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        T* found = nullptr;
+        ForEachComponent(includeInactive, [&](Component* c) {
+            if (!found) found = dynamic_cast<T*>(c);
+        });
+        return found;
+    }
+    std::vector<GameObject*> AllGameObjects(bool includeInactive = false) const;
+
+    // systems, made on first use and kept until Reset
+    template <class T>
+    T& System() {
+        auto it = systems_.find(std::type_index(typeid(T)));
+        if (it != systems_.end()) return static_cast<T&>(*it->second);
+        auto sys = std::make_unique<T>();
+        T& ref = *sys;
+        systems_[std::type_index(typeid(T))] = std::move(sys);
+        RebuildSystemOrder();
+        return ref;
+    }
+    template <class T>
+    T* FindSystem() const {
+        auto it = systems_.find(std::type_index(typeid(T)));
+        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    // application
+    bool quitRequested = false;
+    int exitCode = 0;
+    void Quit(int code = 0) {
+        quitRequested = true;
+        exitCode = code;
+    }
+    void SendApplicationPause(bool paused);
+
+    // internal: used by Component/GameObject
+    void OnComponentAdded(Component* c);
+    void OnActiveChanged(GameObject* go, bool active);
+    void OnEnabledChanged(Component* c);
+    void AddInvoke(Component* c, const std::string& name, float delay, float rate);
+    void CancelInvokes(Component* c, const std::string* name);
+    bool IsInvoking(const Component* c, const std::string* name) const;
+    RoutineHandle StartRoutine(Component* owner, Routine routine, const std::string& name);
+    void StopRoutine(Component* owner, const RoutineHandle* handle, const std::string* name);
+    bool StartChildRoutine(void* parentAddress, Routine::Handle child, std::shared_ptr<bool>& childDone);
+    void MoveToScene(GameObject* go, Scene* scene);
+
+private:
+    Engine();
+    ~Engine();
+    struct Invocation;
+    struct RoutineEntry;
+
+    void ForEachComponent(bool includeInactive, const std::function<void(Component*)>& fn) const;
+    void AwakeObject(GameObject* go);
+    void EnableComponent(Component* c);
+    void DisableComponent(Component* c);
+    void RunStarts();
+    void RunInvocations();
+    void RunRoutines(int pass); // 0 frame pass, 1 fixed update, 2 end of frame
+    bool ResumeRoutine(RoutineEntry& e);
+    void ProcessDestroys();
+    void DestroyNow(Object* object);
+    void DestroyGameObjectNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void MarkPending(GameObject* go);
+    void RebuildSystemOrder();
+    void CompactLive();
+
+    TimeState time_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_ = nullptr;
+    Scene* persistent_ = nullptr;
+    int buildDepth_ = 0;
+    std::vector<Ref<GameObject>> builtObjects_;
+
+    std::vector<Ref<Component>> live_;       // awoken components in awake order
+    std::vector<Ref<Component>> startQueue_;
+    std::vector<Ref<Object>> destroyQueue_;
+    std::vector<std::pair<double, Ref<Object>>> delayedDestroys_;
+
+    std::vector<std::unique_ptr<Invocation>> invocations_;
+    long invokeSeq_ = 0;
+    std::vector<std::shared_ptr<RoutineEntry>> routines_;
+    std::map<void*, std::weak_ptr<RoutineEntry>> routineByFrame_;
+    int nextRoutineId_ = 1;
+
+    std::map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
+    std::vector<EngineSystem*> systemOrder_;
+};
+
+// Creates an object in the active scene.
+GameObject* CreateGameObject(const std::string& name = "GameObject");
+void Destroy(Object* object, float delay = 0.f);
+void DontDestroyOnLoad(GameObject* object);
+
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return Engine::Get().FindObjectsOfType<T>(includeInactive);
+}
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    return Engine::Get().FindObjectOfType<T>(includeInactive);
+}
+
+} // namespace engine

@@ -1,0 +1,90 @@
+#pragma once
+// Position, rotation and scale in a parent chain. Y is up, +Z forward, +X right
+// (left-handed, angles in degrees), as the game's designer data assumes.
+#include <string>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/Component.h"
+
+namespace engine {
+
+// Conventions of the engine: Euler angles in degrees applied Z, then X, then Y.
+glm::quat EulerToQuat(const glm::vec3& eulerDegrees);
+glm::vec3 QuatToEuler(const glm::quat& q); // each angle in [0, 360)
+glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = glm::vec3(0, 1, 0));
+glm::quat AngleAxis(float degrees, const glm::vec3& axis);
+// Signed angle in degrees from `from` to `to` around `axis`.
+float SignedAngle(const glm::vec3& from, const glm::vec3& to, const glm::vec3& axis);
+float Angle(const glm::vec3& from, const glm::vec3& to);
+glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees);
+glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float maxDistanceDelta);
+float MoveTowards(float current, float target, float maxDelta);
+float Clamp01(float v);
+float InverseLerp(float a, float b, float v);
+float DeltaAngle(float current, float target);
+float LerpAngle(float a, float b, float t);
+
+class Transform final : public Component {
+public:
+    // local
+    glm::vec3 localPosition{0.f};
+    glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 localScale{1.f};
+
+    // world
+    glm::vec3 position() const;
+    void SetPosition(const glm::vec3& p);
+    glm::quat rotation() const;
+    void SetRotation(const glm::quat& q);
+    glm::vec3 eulerAngles() const { return QuatToEuler(rotation()); }
+    void SetEulerAngles(const glm::vec3& e) { SetRotation(EulerToQuat(e)); }
+    glm::vec3 localEulerAngles() const { return QuatToEuler(localRotation); }
+    void SetLocalEulerAngles(const glm::vec3& e) { localRotation = EulerToQuat(e); }
+    void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
+        SetPosition(p);
+        SetRotation(q);
+    }
+    glm::vec3 lossyScale() const;
+
+    glm::vec3 forward() const;
+    glm::vec3 right() const;
+    glm::vec3 up() const;
+    void SetForward(const glm::vec3& f) { SetRotation(LookRotation(f)); }
+
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 TransformDirection(const glm::vec3& local) const;
+    glm::vec3 InverseTransformDirection(const glm::vec3& world) const;
+
+    void Translate(const glm::vec3& delta, bool worldSpace = false);
+    void Rotate(const glm::vec3& eulerDegrees, bool worldSpace = false);
+    void RotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees);
+    void LookAt(const glm::vec3& worldPoint, const glm::vec3& up = glm::vec3(0, 1, 0));
+    void LookAt(const Transform* target) { if (target) LookAt(target->position()); }
+
+    // hierarchy
+    Transform* parent() const { return parent_; }
+    // Keeps the world pose when `worldPositionStays`, as the engine does by default.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    // Finds a descendant by name or by a path "A/B/C" of child names.
+    Transform* Find(const std::string& path) const;
+    Transform* root() const;
+    bool IsChildOf(const Transform* other) const;
+    int GetSiblingIndex() const;
+    void SetAsLastSibling();
+    void DetachChildren();
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+} // namespace engine
