@@ -8,6 +8,8 @@
 
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/EngineTypes.h"
+#include "engine/SceneManager.h"
 #include "engine/Random.h"
 #include "platform/prefs/PlayerPrefs.h"
 
@@ -42,11 +44,20 @@ int RunBrawler(int argc, char** argv) {
     platform::PlayerPrefs::Open(opt.dataDir);
 
     engine::Engine& e = engine::Engine::Get();
-    // Nothing to play yet beyond the engine itself: step until nothing asks for more.
+    engine::RegisterEngineTypes();
+    engine::SceneManager::AddSceneLoadedListener([&](engine::Scene& scene) {
+        if (!opt.quiet) std::cout << "scene loaded: " << scene.name << " (build index " << scene.buildIndex << ")" << std::endl;
+    });
+    if (opt.level.empty())
+        engine::SceneManager::LoadScene(0);
+    else
+        engine::SceneManager::LoadScene(opt.level);
+
+    // Step until the game quits, or until the loaded scenes hold nothing that could act.
     const float dt = 1.f / 60.f;
     for (float t = 0.f; t < opt.maxSeconds && !e.quitRequested; t += dt) {
         e.Step(dt);
-        if (e.AllGameObjects(true).empty()) break;
+        if (e.time().frameCount > 2 && e.AllGameObjects(true).empty()) break;
     }
     platform::PlayerPrefs::Close();
     return e.exitCode;

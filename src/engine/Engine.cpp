@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Application.h"
 #include "engine/AsyncOperation.h"
 #include "engine/Debug.h"
 
@@ -45,6 +46,7 @@ void Engine::Reset() {
         g_engine = nullptr;
         delete old;
     }
+    ResetApplicationSettings();
     g_engine = new Engine();
 }
 
@@ -91,7 +93,7 @@ std::vector<Scene*> Engine::LoadedScenes() const {
 
 void Engine::NotifySceneLoaded(Scene& scene) {
     time_.levelLoadTime = time_.frameTime;
-    for (auto* sys : systemOrder_) sys->OnSceneLoaded(scene);
+    for (auto* sys : std::vector<EngineSystem*>(systemOrder_)) sys->OnSceneLoaded(scene);
 }
 
 void Engine::UnloadNonPersistentScenes() {
@@ -100,7 +102,7 @@ void Engine::UnloadNonPersistentScenes() {
 
 void Engine::UnloadScene(Scene* scene) {
     if (!scene) return;
-    for (auto* sys : systemOrder_) sys->OnSceneUnloading(*scene);
+    for (auto* sys : std::vector<EngineSystem*>(systemOrder_)) sys->OnSceneUnloading(*scene);
     // Disable then destroy every object, roots first in order (children go with them).
     for (GameObject* root : scene->GetRootGameObjects())
         if (root->Life()->alive) DestroyGameObjectNow(root);
