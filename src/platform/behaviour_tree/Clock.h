@@ -1,0 +1,69 @@
+#pragma once
+// The clock every tree and blackboard runs on: update observers called on every
+// advance and one-shot timers. The game advances the shared clock once per frame
+// with the scaled frame time, also when that time is 0 (timed waits then freeze,
+// but observers and zero-delay timers still run).
+//
+// Callbacks are keyed by an address the caller owns (usually `this`): adding a timer
+// under a key that has one reschedules it; adding an observer under a key that has
+// one keeps the existing one where it is. A callback added during an advance first
+// runs in the next advance; a removal takes effect at once, also mid-advance.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform::bt {
+
+class Clock {
+public:
+    using Callback = std::function<void()>;
+
+    // The one clock shared by every enemy brain.
+    static Clock& Shared();
+
+    // elapsed += dt; then the update observers in registration order; then the
+    // timers that are due, in due order, ties in insertion order.
+    void Advance(float dt);
+    double ElapsedTime() const { return elapsed_; }
+
+    void AddUpdateObserver(const void* key, Callback callback);
+    void RemoveUpdateObserver(const void* key);
+    bool HasUpdateObserver(const void* key) const;
+
+    // Due after `delay`, or after delay * (1 + uniform(-spread, spread)) drawn from the
+    // game's seeded generator when spread > 0.
+    void AddTimer(const void* key, float delay, Callback callback);
+    void AddTimer(const void* key, float delay, float spread, Callback callback);
+    void RemoveTimer(const void* key);
+    bool HasTimer(const void* key) const;
+
+    std::size_t NumUpdateObservers() const;
+    std::size_t NumTimers() const;
+
+private:
+    // A removed entry keeps its slot (callback reset) until the next compaction, so
+    // indices stay valid while an advance walks the lists.
+    struct Observer {
+        const void* key;
+        std::shared_ptr<Callback> callback;
+    };
+    struct Timer {
+        const void* key;
+        uint64_t serial;
+        double due;
+        std::shared_ptr<Callback> callback;
+    };
+
+    void Compact();
+
+    std::vector<Observer> observers_;
+    std::vector<Timer> timers_;
+    std::vector<std::size_t> dueScratch_;
+    double elapsed_ = 0;
+    uint64_t nextSerial_ = 0;
+    bool advancing_ = false;
+};
+
+} // namespace platform::bt
