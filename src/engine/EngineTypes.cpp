@@ -1,12 +1,12 @@
 #include "engine/EngineTypes.h"
 
-
+#include "engine/animation/AnimationTypes.h"
 
 namespace engine {
 
 // Each engine folder registers its own types; this is the one call that reaches them all.
 void RegisterEngineTypes() {
-
+    RegisterAnimationTypes();
 }
 
 } // namespace engine
