@@ -1,12 +1,16 @@
 #include "engine/EngineTypes.h"
 
 #include "engine/animation/AnimationTypes.h"
+#include "engine/media/MediaTypes.h"
+#include "engine/ui/UiTypes.h"
 
 namespace engine {
 
 // Each engine folder registers its own types; this is the one call that reaches them all.
 void RegisterEngineTypes() {
     RegisterAnimationTypes();
+    RegisterUiTypes();
+    RegisterMediaTypes();
 }
 
 } // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// Widget containers: a canvas (draw and hit order), a canvas group (fade, interaction and
+// raycast switches for a subtree) and a mask (clips hits of a subtree to its rectangle,
+// as a scroll view's viewport does).
+#include "engine/Component.h"
+
+namespace engine {
+
+class GameObject;
+
+enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+
+class Canvas final : public Component {
+public:
+    // Higher draws on top and is hit first. A nested canvas shares its parent's order
+    // unless it overrides sorting.
+    int sortingOrder = 0;
+    bool overrideSorting = false;
+    // World-space canvases (name plates) are drawn in the scene and never hit by screen pointers.
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+
+    bool isRootCanvas() const;
+    Canvas* rootCanvas() const;
+    int EffectiveSortingOrder() const;
+};
+
+class CanvasGroup final : public Component {
+public:
+    float alpha = 1.f;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    // Groups further up no longer apply below this one.
+    bool ignoreParentGroups = false;
+};
+
+class Mask final : public Component {};
+
+// Nearest canvas at or above the object.
+Canvas* CanvasOf(const GameObject* go);
+// Every canvas at or above the object is enabled and the object is active.
+bool IsOnEnabledCanvas(const GameObject* go);
+// The canvas groups at or above the object, combined (enabled groups only).
+float GroupAlpha(const GameObject* go);
+bool GroupsAllowInteraction(const GameObject* go);
+bool GroupsBlockRaycasts(const GameObject* go);
+// The group that stops interaction or raycasts, for messages; null when none does.
+const CanvasGroup* BlockingGroup(const GameObject* go, bool forInteraction);
+
+} // namespace engine

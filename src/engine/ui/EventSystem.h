@@ -1,0 +1,65 @@
+#pragma once
+// The pointer router. Every frame, right after input is read, it sends each touch (or,
+// on the desktop build, the left mouse button) to the topmost graphic under it and on to
+// the handlers above that graphic: enter and exit as the pointer moves over objects, down
+// on press, drag once the pointer has moved pixelDragThreshold from the press, up on
+// release, and click when the release is over the object that took the press. A drag
+// taken by another object than the press (a scroll view under a button) cancels the click.
+// A canceled touch is released without a click.
+//
+// Hits: active, enabled graphics with raycastTarget, on enabled screen-space canvases,
+// under canvas groups that block raycasts, inside every mask above them and accepted by
+// every raycast filter above them. Order: canvas sorting order, then draw order (later
+// siblings and children on top).
+//
+// Focused input fields receive the frame's typed characters.
+#include <map>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/ui/PointerEvents.h"
+
+namespace engine {
+
+class Graphic;
+
+class EventSystem final : public EngineSystem {
+public:
+    static EventSystem& current();
+
+    int Order() const override { return -900; } // after the input system
+    void OnFrameStart() override;
+    void OnUpdate(float dt) override;
+
+    float pixelDragThreshold = 10.f;
+
+    std::vector<RaycastResult> RaycastAll(glm::vec2 screenPoint) const;
+    // Whether the pointer (finger id, or -1 for the mouse) is over a widget.
+    bool IsPointerOverGameObject(int pointerId = -1) const;
+    const PointerEventData* pointer(int pointerId) const;
+
+    GameObject* currentSelectedGameObject() const { return selected_.get(); }
+    void SetSelectedGameObject(GameObject* go);
+
+    enum class PointerPhase { Down, Move, Up, Cancel };
+    // Routes one action of a pointer at once, as a finger with this id would be routed
+    // (the test driver's clicks and drags take this path).
+    void ProcessPointer(int pointerId, glm::vec2 position, PointerPhase phase);
+
+    void Register(Graphic* graphic);
+    void Unregister(Graphic* graphic);
+
+private:
+    void Route(PointerEventData& p, glm::vec2 position, bool pressed, bool released, bool canceled, bool isTouch);
+    void Press(PointerEventData& p, GameObject* over, bool isTouch);
+    void Release(PointerEventData& p, GameObject* over, bool canceled, bool isTouch);
+    void Drag(PointerEventData& p);
+    void ExitAndEnter(PointerEventData& p, GameObject* target);
+    void DeliverTyping();
+
+    std::map<int, PointerEventData> pointers_;
+    std::vector<Ref<Graphic>> graphics_;
+    Ref<GameObject> selected_;
+};
+
+} // namespace engine

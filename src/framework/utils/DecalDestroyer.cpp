@@ -1,0 +1,27 @@
+#include "framework/utils/DecalDestroyer.h"
+
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+
+namespace Velqo::Utils {
+
+std::function<engine::Transform*()>& DecalDestroyer::PoolRoot() {
+    static std::function<engine::Transform*()> root;
+    return root;
+}
+
+DecalDestroyer::DecalDestroyer() { RegisterMethod("Disable", [this] { Disable(); }); }
+
+void DecalDestroyer::OnEnable() { Invoke("Disable", lifeTime); }
+
+void DecalDestroyer::Disable() {
+    if (!Pooled) {
+        Destroy(gameObject());
+        return;
+    }
+    if (auto& root = PoolRoot())
+        if (engine::Transform* parent = root()) transform()->SetParent(parent);
+    gameObject()->SetActive(false);
+}
+
+} // namespace Velqo::Utils

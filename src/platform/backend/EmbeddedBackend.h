@@ -1,0 +1,121 @@
+#pragma once
+// The embedded back end: answers the client interface from one SQLite file in the data
+// directory ("backend.sqlite", beside the preferences), with bound parameters only.
+//
+// Accounts are found by device id (made on first login when asked to), by e-mail (the
+// password is kept only as a salted PBKDF2-HMAC-SHA256 hash) and by social identity.
+// Social tokens and codes are never stored: the identity is a SHA-256 digest of what the
+// provider handed over. Per-player data is text; title data is seeded from
+// data/backend/title-data.json (keys missing from the file are added at every open;
+// values already stored are kept). Recovery mails are recorded, not sent.
+//
+// Tests: every call has a fault switch (fail with message, code and details, or never
+// answer) and is counted.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/BackendClient.h"
+
+struct sqlite3;
+
+namespace platform::backend {
+
+struct Fault {
+    enum class Mode { None, Fail, NeverAnswer };
+    Mode mode = Mode::None;
+    std::string message = "Service unavailable";
+    ErrorCode code = ErrorCode::ServiceUnavailable;
+    std::string details;
+
+    static Fault Fail(std::string message, ErrorCode code = ErrorCode::ServiceUnavailable, std::string details = "") {
+        return {Mode::Fail, std::move(message), code, std::move(details)};
+    }
+    static Fault NeverAnswer() { return {Mode::NeverAnswer, "", ErrorCode::None, ""}; }
+};
+
+struct RecoveryMail {
+    std::string email;
+    std::string templateId;
+};
+
+class EmbeddedBackend : public IBackendClient, public std::enable_shared_from_this<EmbeddedBackend> {
+public:
+    static constexpr const char* kFileName = "backend.sqlite";
+    static constexpr const char* kTitleDataSeed = "title-data.json";
+
+    // Opens (or makes) dataDir/backend.sqlite and seeds title data from seedDir's
+    // title-data.json when there is one. Null, with the reason logged, when the file
+    // cannot be opened.
+    static std::shared_ptr<EmbeddedBackend> Open(const std::filesystem::path& dataDir,
+                                                 const std::filesystem::path& seedDir);
+    ~EmbeddedBackend() override;
+    EmbeddedBackend(const EmbeddedBackend&) = delete;
+    EmbeddedBackend& operator=(const EmbeddedBackend&) = delete;
+
+    void LoginWithDeviceId(const DeviceLoginRequest& request, ResultCallback<LoginResult> onResult,
+                           ErrorCallback onError) override;
+    void LoginWithEmail(const EmailLoginRequest& request, ResultCallback<LoginResult> onResult,
+                        ErrorCallback onError) override;
+    void AddUsernamePassword(const AddUsernamePasswordRequest& request,
+                             ResultCallback<AddUsernamePasswordResult> onResult, ErrorCallback onError) override;
+    void SendAccountRecoveryEmail(const RecoveryEmailRequest& request, ResultCallback<Empty> onResult,
+                                  ErrorCallback onError) override;
+    void LinkGoogleAccount(const LinkGoogleRequest& request, ResultCallback<Empty> onResult,
+                           ErrorCallback onError) override;
+    void LinkGameCenterAccount(const LinkGameCenterRequest& request, ResultCallback<Empty> onResult,
+                               ErrorCallback onError) override;
+    void LoginWithFacebook(const FacebookLoginRequest& request, ResultCallback<LoginResult> onResult,
+                           ErrorCallback onError) override;
+    void GetUserData(const GetUserDataRequest& request, ResultCallback<GetUserDataResult> onResult,
+                     ErrorCallback onError) override;
+    void UpdateUserData(const UpdateUserDataRequest& request, ResultCallback<UpdateUserDataResult> onResult,
+                        ErrorCallback onError) override;
+    void GetTitleData(const GetTitleDataRequest& request, ResultCallback<GetTitleDataResult> onResult,
+                      ErrorCallback onError) override;
+
+    // test controls
+    void SetFault(Call call, Fault fault);
+    void ClearFaults();
+    int CallCount(Call call) const;
+    // Writes a title value directly (operators' console).
+    void SetTitleData(const std::string& key, const std::string& value);
+    void RemoveTitleData(const std::string& key);
+    std::vector<RecoveryMail> RecoveryMails() const;
+    // The player the client is signed in as, "" when none.
+    std::string SignedInPlayerId() const;
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    explicit EmbeddedBackend(sqlite3* db, std::filesystem::path file);
+
+    struct Outcome;
+    // Counts the call, applies its fault switch, and queues `answer` (run on a later frame)
+    // when the call is to be answered normally.
+    template <class R>
+    void Answer(Call call, std::function<Outcome(R&)> work, ResultCallback<R> onResult, ErrorCallback onError);
+
+    Outcome DoDeviceLogin(const DeviceLoginRequest& request, LoginResult& out);
+    Outcome DoEmailLogin(const EmailLoginRequest& request, LoginResult& out);
+    Outcome DoAddUsernamePassword(const AddUsernamePasswordRequest& request, AddUsernamePasswordResult& out);
+    Outcome DoLink(const std::string& provider, const std::string& identity, bool forceLink);
+    Outcome DoFacebookLogin(const FacebookLoginRequest& request, LoginResult& out);
+
+    bool SeedTitleData(const std::filesystem::path& seedFile);
+    std::string FindPlayer(const char* sql, const std::string& value);
+    std::string CreatePlayer(const std::string& deviceId);
+    void StartSession(const std::string& playerId, bool created, LoginResult& out);
+    bool ValidSession(const std::shared_ptr<const AuthenticationContext>& context) const;
+
+    sqlite3* db_ = nullptr;
+    std::filesystem::path file_;
+    std::map<Call, Fault> faults_;
+    std::map<Call, int> counts_;
+    // session ticket -> player id
+    std::map<std::string, std::string> sessions_;
+    std::string signedIn_;
+};
+
+} // namespace platform::backend

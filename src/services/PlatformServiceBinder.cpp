@@ -1,0 +1,40 @@
+#include "services/PlatformServiceBinder.h"
+
+#include "services/BackendAuthService.h"
+
+namespace Velqo::Framework::PlatformServices {
+
+namespace {
+PlatformServiceBinder::Factories Defaults() {
+    PlatformServiceBinder::Factories f;
+    f.auth = [] { return std::make_shared<BackendAuthService>(); };
+    f.socialLogin = [](Services s) -> std::unique_ptr<ISocialAuthService> {
+        switch (s) {
+        case Services::iOS: return std::make_unique<GameCenterAuthService>();
+        case Services::Google: return std::make_unique<GoogleAuthService>();
+        case Services::Facebook: return std::make_unique<FacebookAuthService>();
+        }
+        return nullptr;
+    };
+    f.inAppPurchase = [] { return std::make_shared<BackendInAppPurchaseService>(); };
+    f.userData = [] { return std::make_shared<BackendUserDataService>(); };
+    f.titleData = [] { return std::make_shared<BackendTitleDataService>(); };
+    f.analytics = [] {
+        auto a = std::make_shared<AnalyticsService>();
+        a->sinks = {"Velqo_SdkAnalytics", "Velqo_BackendAnalytics"};
+        return a;
+    };
+    f.crashReporter = [] { return std::make_shared<Velqo_CrashReporter>(); };
+    f.notification = [](const std::string& id) { return std::make_shared<Velqo_PushNotificationService>(id); };
+    return f;
+}
+} // namespace
+
+PlatformServiceBinder::Factories& PlatformServiceBinder::factories() {
+    static Factories f = Defaults();
+    return f;
+}
+
+void PlatformServiceBinder::ResetFactories() { factories() = Defaults(); }
+
+} // namespace Velqo::Framework::PlatformServices

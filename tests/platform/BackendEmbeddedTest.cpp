@@ -1,0 +1,234 @@
+#include "platform/backend/EmbeddedBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+
+#include "engine/Engine.h"
+
+namespace fs = std::filesystem;
+using namespace platform::backend;
+
+namespace {
+
+class EmbeddedBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        dir = fs::temp_directory_path() / ("backend-test-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir / "seed");
+        std::ofstream(dir / "seed" / "title-data.json")
+            << R"({"app_min_version_gp": "1.2", "kill_switch_data": {"services": []}, "vantel_enabled": "true"})";
+        backend = EmbeddedBackend::Open(dir / "data", dir / "seed");
+        ASSERT_TRUE(backend);
+    }
+    void TearDown() override {
+        backend.reset();
+        fs::remove_all(dir);
+    }
+    void Reopen() {
+        backend.reset();
+        backend = EmbeddedBackend::Open(dir / "data", dir / "seed");
+        ASSERT_TRUE(backend);
+    }
+    // Runs frames until the answer came (a bounded number of frames, not time).
+    template <class R>
+    struct Reply {
+        std::optional<R> result;
+        std::optional<BackendError> error;
+    };
+    template <class R, class Req, class F>
+    Reply<R> Ask(F call, const Req& request) {
+        Reply<R> reply;
+        ((*backend).*call)(
+            request, [&](const R& r) { reply.result = r; }, [&](const BackendError& e) { reply.error = e; });
+        for (int i = 0; i < 3 && !reply.result && !reply.error; ++i) engine::Engine::Get().Step(1.f / 60.f);
+        return reply;
+    }
+    LoginResult DeviceLogin(const std::string& device = "device-1") {
+        auto r = Ask<LoginResult>(&EmbeddedBackend::LoginWithDeviceId, DeviceLoginRequest{device, true});
+        EXPECT_TRUE(r.result);
+        return r.result.value_or(LoginResult{});
+    }
+
+    fs::path dir;
+    std::shared_ptr<EmbeddedBackend> backend;
+};
+
+TEST_F(EmbeddedBackendTest, AnswersArriveOnALaterFrameNotInsideTheCall) {
+    bool answered = false;
+    backend->LoginWithDeviceId({"device-1", true}, [&](const LoginResult&) { answered = true; }, nullptr);
+    EXPECT_FALSE(answered);
+    engine::Engine::Get().Step(1.f / 60.f);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(backend->CallCount(Call::LoginWithDeviceId), 1);
+}
+
+TEST_F(EmbeddedBackendTest, DeviceLoginCreatesTheAccountOnceAndFindsItAfterReopening) {
+    LoginResult first = DeviceLogin();
+    EXPECT_TRUE(first.NewlyCreated);
+    EXPECT_EQ(first.PlayerId.size(), 16u);
+    ASSERT_TRUE(first.Context);
+    EXPECT_FALSE(first.Entity.Id.empty());
+    Reopen();
+    LoginResult again = DeviceLogin();
+    EXPECT_FALSE(again.NewlyCreated);
+    EXPECT_EQ(again.PlayerId, first.PlayerId);
+    EXPECT_NE(DeviceLogin("device-2").PlayerId, first.PlayerId);
+}
+
+TEST_F(EmbeddedBackendTest, DeviceLoginWithoutCreateFindsNoAccount) {
+    auto r = Ask<LoginResult>(&EmbeddedBackend::LoginWithDeviceId, DeviceLoginRequest{"unknown", false});
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->Error, ErrorCode::AccountNotFound);
+}
+
+TEST_F(EmbeddedBackendTest, FaultSwitchFailsWithItsMessageOrNeverAnswers) {
+    backend->SetFault(Call::LoginWithDeviceId, Fault::Fail("Cannot reach server", ErrorCode::ServiceUnavailable, "d"));
+    auto failed = Ask<LoginResult>(&EmbeddedBackend::LoginWithDeviceId, DeviceLoginRequest{"device-1", true});
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(failed.error->ErrorMessage, "Cannot reach server");
+    EXPECT_EQ(failed.error->ErrorDetails, "d");
+    EXPECT_FALSE(failed.result);
+
+    backend->SetFault(Call::LoginWithDeviceId, Fault::NeverAnswer());
+    auto silent = Ask<LoginResult>(&EmbeddedBackend::LoginWithDeviceId, DeviceLoginRequest{"device-1", true});
+    EXPECT_FALSE(silent.error);
+    EXPECT_FALSE(silent.result);
+
+    backend->ClearFaults();
+    EXPECT_TRUE(DeviceLogin().NewlyCreated); // the failed calls made nothing
+}
+
+TEST_F(EmbeddedBackendTest, EmailAccountKeepsOnlyASaltedHashOfThePassword) {
+    LoginResult login = DeviceLogin();
+    const std::string password = "Secret-Pa55word";
+    auto added = Ask<AddUsernamePasswordResult>(&EmbeddedBackend::AddUsernamePassword,
+                                                AddUsernamePasswordRequest{"a@b.io", password, "ann", login.Context});
+    ASSERT_TRUE(added.result);
+
+    auto ok = Ask<LoginResult>(&EmbeddedBackend::LoginWithEmail, EmailLoginRequest{"a@b.io", password, "T"});
+    ASSERT_TRUE(ok.result);
+    EXPECT_EQ(ok.result->PlayerId, login.PlayerId);
+    auto wrong = Ask<LoginResult>(&EmbeddedBackend::LoginWithEmail, EmailLoginRequest{"a@b.io", "nope-nope", "T"});
+    ASSERT_TRUE(wrong.error);
+    EXPECT_EQ(wrong.error->Error, ErrorCode::InvalidEmailOrPassword);
+
+    backend.reset(); // closes the file, folding the write-ahead log in
+    std::ifstream in(dir / "data" / EmbeddedBackend::kFileName, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(bytes.find("a@b.io"), std::string::npos);
+    EXPECT_EQ(bytes.find(password), std::string::npos);
+}
+
+TEST_F(EmbeddedBackendTest, AccountChangesNeedAValidSessionAndFreeNames) {
+    LoginResult ann = DeviceLogin("device-1");
+    struct Case {
+        const char* name;
+        std::shared_ptr<const AuthenticationContext> context;
+        std::string email, username;
+        ErrorCode expected;
+    };
+    auto forged = std::make_shared<AuthenticationContext>(AuthenticationContext{ann.PlayerId, "forged"});
+    ASSERT_TRUE(Ask<AddUsernamePasswordResult>(&EmbeddedBackend::AddUsernamePassword,
+                                               AddUsernamePasswordRequest{"ann@x.io", "password1", "ann", ann.Context})
+                    .result);
+    LoginResult bob = DeviceLogin("device-2");
+    for (const Case& c : std::vector<Case>{
+             {"no context", nullptr, "bob@x.io", "bob", ErrorCode::NotAuthenticated},
+             {"forged ticket", forged, "bob@x.io", "bob", ErrorCode::NotAuthenticated},
+             {"e-mail taken", bob.Context, "ann@x.io", "bob", ErrorCode::EmailAddressNotAvailable},
+             {"name taken", bob.Context, "bob@x.io", "ann", ErrorCode::UsernameNotAvailable},
+         }) {
+        auto r = Ask<AddUsernamePasswordResult>(&EmbeddedBackend::AddUsernamePassword,
+                                                AddUsernamePasswordRequest{c.email, "password1", c.username, c.context});
+        ASSERT_TRUE(r.error) << c.name;
+        EXPECT_EQ(r.error->Error, c.expected) << c.name;
+    }
+}
+
+TEST_F(EmbeddedBackendTest, RecoveryMailIsRecordedForKnownAddressesOnly) {
+    LoginResult login = DeviceLogin();
+    Ask<AddUsernamePasswordResult>(&EmbeddedBackend::AddUsernamePassword,
+                                   AddUsernamePasswordRequest{"a@b.io", "password1", "ann", login.Context});
+    EXPECT_TRUE(Ask<Empty>(&EmbeddedBackend::SendAccountRecoveryEmail, RecoveryEmailRequest{"a@b.io", "TPL", "T"}).result);
+    EXPECT_TRUE(Ask<Empty>(&EmbeddedBackend::SendAccountRecoveryEmail, RecoveryEmailRequest{"x@b.io", "TPL", "T"}).error);
+    auto mails = backend->RecoveryMails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].email, "a@b.io");
+    EXPECT_EQ(mails[0].templateId, "TPL");
+}
+
+TEST_F(EmbeddedBackendTest, SocialLinksMoveOnlyWhenForced) {
+    DeviceLogin("device-1");
+    EXPECT_TRUE(Ask<Empty>(&EmbeddedBackend::LinkGameCenterAccount, LinkGameCenterRequest{"G:1", false}).result);
+    DeviceLogin("device-2");
+    auto refused = Ask<Empty>(&EmbeddedBackend::LinkGameCenterAccount, LinkGameCenterRequest{"G:1", false});
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->Error, ErrorCode::LinkedAccountAlreadyClaimed);
+    EXPECT_TRUE(Ask<Empty>(&EmbeddedBackend::LinkGoogleAccount, LinkGoogleRequest{"code", true}).result);
+    EXPECT_TRUE(Ask<Empty>(&EmbeddedBackend::LinkGoogleAccount, LinkGoogleRequest{"code", true}).result);
+}
+
+TEST_F(EmbeddedBackendTest, FacebookLoginFindsLinkedAccountsOrCreatesWhenAsked) {
+    auto none = Ask<LoginResult>(&EmbeddedBackend::LoginWithFacebook, FacebookLoginRequest{"tok", false});
+    ASSERT_TRUE(none.error);
+    EXPECT_EQ(none.error->Error, ErrorCode::AccountNotFound);
+    auto made = Ask<LoginResult>(&EmbeddedBackend::LoginWithFacebook, FacebookLoginRequest{"tok", true});
+    ASSERT_TRUE(made.result);
+    auto found = Ask<LoginResult>(&EmbeddedBackend::LoginWithFacebook, FacebookLoginRequest{"tok", false});
+    ASSERT_TRUE(found.result);
+    EXPECT_EQ(found.result->PlayerId, made.result->PlayerId);
+}
+
+TEST_F(EmbeddedBackendTest, UserDataIsStoredPerPlayerAsText) {
+    auto before = Ask<GetUserDataResult>(&EmbeddedBackend::GetUserData, GetUserDataRequest{});
+    ASSERT_TRUE(before.error); // nobody signed in
+    LoginResult ann = DeviceLogin("device-1");
+    ASSERT_TRUE(Ask<UpdateUserDataResult>(&EmbeddedBackend::UpdateUserData,
+                                          UpdateUserDataRequest{{{"a", "1"}, {"it's", "x'); DROP TABLE user_data;--"}}})
+                    .result);
+    ASSERT_TRUE(Ask<UpdateUserDataResult>(&EmbeddedBackend::UpdateUserData, UpdateUserDataRequest{{{"a", "2"}}}).result);
+    auto all = Ask<GetUserDataResult>(&EmbeddedBackend::GetUserData, GetUserDataRequest{ann.PlayerId, std::nullopt});
+    ASSERT_TRUE(all.result);
+    EXPECT_EQ(all.result->Data, (std::map<std::string, std::string>{{"a", "2"}, {"it's", "x'); DROP TABLE user_data;--"}}));
+    auto one = Ask<GetUserDataResult>(&EmbeddedBackend::GetUserData,
+                                      GetUserDataRequest{"", std::vector<std::string>{"a", "missing"}});
+    ASSERT_TRUE(one.result);
+    EXPECT_EQ(one.result->Data, (std::map<std::string, std::string>{{"a", "2"}}));
+
+    DeviceLogin("device-2");
+    auto other = Ask<GetUserDataResult>(&EmbeddedBackend::GetUserData, GetUserDataRequest{});
+    ASSERT_TRUE(other.result);
+    EXPECT_TRUE(other.result->Data.empty());
+}
+
+TEST_F(EmbeddedBackendTest, TitleDataIsSeededAndStoredValuesSurviveReseeding) {
+    DeviceLogin();
+    auto r = Ask<GetTitleDataResult>(&EmbeddedBackend::GetTitleData, GetTitleDataRequest{});
+    ASSERT_TRUE(r.result && r.result->Data);
+    EXPECT_EQ(r.result->Data->at("app_min_version_gp"), "1.2");
+    EXPECT_EQ(r.result->Data->at("kill_switch_data"), R"({"services":[]})");
+    backend->SetTitleData("app_min_version_gp", "2.0");
+    backend->RemoveTitleData("vantel_enabled");
+    Reopen();
+    DeviceLogin();
+    auto again = Ask<GetTitleDataResult>(&EmbeddedBackend::GetTitleData,
+                                         GetTitleDataRequest{std::vector<std::string>{"app_min_version_gp", "vantel_enabled"}});
+    ASSERT_TRUE(again.result && again.result->Data);
+    EXPECT_EQ(*again.result->Data,
+              (std::map<std::string, std::string>{{"app_min_version_gp", "2.0"}, {"vantel_enabled", "true"}}));
+}
+
+TEST(EmbeddedBackendOpen, ReportsAFileThatCannotBeOpened) {
+    fs::path dir = fs::temp_directory_path() / ("backend-bad-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir / EmbeddedBackend::kFileName); // a directory in the way
+    EXPECT_EQ(EmbeddedBackend::Open(dir, dir), nullptr);
+    fs::remove_all(dir);
+}
+
+} // namespace

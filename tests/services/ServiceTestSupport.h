@@ -1,0 +1,80 @@
+#pragma once
+// A fresh engine, a real embedded back end in a temp directory (seeded from the game's
+// title data) and the service binder's own factories, for every test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "framework/events/EventManager.h"
+#include "platform/backend/EmbeddedBackend.h"
+#include "platform/backend/SocialClients.h"
+#include "services/BackendManager.h"
+#include "services/LaterServices.h"
+#include "services/PlatformServiceBinder.h"
+
+namespace services_test {
+
+namespace fs = std::filesystem;
+
+class BackendFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        engine::Debug::ClearCapture();
+        Velqo::Framework::PlatformServices::BackendManager::ResetSession();
+        Velqo::Framework::PlatformServices::PlatformServiceBinder::ResetFactories();
+        Velqo::Framework::PlatformServices::LaterServiceCalls().clear();
+        platform::social::ResetSocialClients();
+        dir = fs::temp_directory_path() / ("services-test-" + std::to_string(std::random_device{}()));
+        backend = platform::backend::EmbeddedBackend::Open(dir, fs::path(BRAWLER_SOURCE_DIR) / "data" / "backend");
+        ASSERT_TRUE(backend);
+        platform::backend::SetClient(backend);
+    }
+    void TearDown() override {
+        platform::backend::SetClient(nullptr);
+        backend.reset();
+        engine::Engine::Reset();
+        Velqo::Framework::PlatformServices::PlatformServiceBinder::ResetFactories();
+        fs::remove_all(dir);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine::Engine::Get().Step(1.f / 60.f);
+    }
+    // Steps frames until `done` holds, at most `limit` of them.
+    bool FramesUntil(const std::function<bool()>& done, int limit = 30) {
+        for (int i = 0; i < limit && !done(); ++i) Frames(1);
+        return done();
+    }
+    // Index of the first captured log line containing `fragment`, or -1.
+    static int LogIndex(const std::string& fragment) {
+        const auto& logs = engine::Debug::Captured();
+        for (size_t i = 0; i < logs.size(); ++i)
+            if (logs[i].message.find(fragment) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    }
+    static bool LogsContain(const std::string& fragment) { return LogIndex(fragment) >= 0; }
+
+    fs::path dir;
+    std::shared_ptr<platform::backend::EmbeddedBackend> backend;
+};
+
+// Counts one event-bus milestone for the test's lifetime.
+class MilestoneCounter {
+public:
+    explicit MilestoneCounter(std::string name) : name_(std::move(name)) {
+        token_ = Velqo::Framework::Events::EventManager<>::Subscribe(name_, [this] { ++count; });
+    }
+    ~MilestoneCounter() { Velqo::Framework::Events::EventManager<>::Unsubscribe(name_, token_); }
+    int count = 0;
+
+private:
+    std::string name_;
+    Velqo::Framework::Events::ListenerToken token_;
+};
+
+} // namespace services_test
