@@ -1,0 +1,119 @@
+#include "framework/match/kv_UpdateManager.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <typeindex>
+
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "framework/match/kv_UpdatableBehaviour.h"
+
+namespace {
+engine::Ref<kv_UpdateManager> g_instance;
+
+unsigned KindsOf(kv_UpdatableBehaviour* behaviour) {
+    const UpdateOverrides declared = behaviour->UsedUpdates();
+    if (declared.declaredBy && *declared.declaredBy == typeid(*behaviour)) return declared.kinds;
+    static std::set<std::type_index> warned;
+    if (warned.insert(std::type_index(typeid(*behaviour))).second)
+        engine::Debug::LogWarning(std::string("Updatable behaviour ") + typeid(*behaviour).name() +
+                                  " does not declare its updates (KV_UPDATABLE); it is listed for all four.");
+    return kAllUpdates;
+}
+} // namespace
+
+kv_UpdateManager* kv_UpdateManager::Instance() {
+    if (!g_instance) g_instance = engine::Ref<kv_UpdateManager>(engine::FindObjectOfType<kv_UpdateManager>());
+    return g_instance.get();
+}
+
+int kv_UpdateManager::Count(const List& list) {
+    return static_cast<int>(std::count_if(list.begin(), list.end(), [](const auto& r) { return static_cast<bool>(r); }));
+}
+
+void kv_UpdateManager::AddItem(kv_UpdatableBehaviour* behaviour) {
+    if (kv_UpdateManager* m = Instance()) m->Add(behaviour);
+}
+
+void kv_UpdateManager::RemoveSpecificItem(kv_UpdatableBehaviour* behaviour) {
+    if (kv_UpdateManager* m = Instance()) m->Remove(behaviour);
+}
+
+void kv_UpdateManager::RemoveSpecificItemAndDestroyIt(kv_UpdatableBehaviour* behaviour) {
+    if (!behaviour) return;
+    RemoveSpecificItem(behaviour);
+    engine::Destroy(behaviour->gameObject());
+}
+
+void kv_UpdateManager::Add(kv_UpdatableBehaviour* behaviour) {
+    if (!behaviour) return;
+    const unsigned kinds = KindsOf(behaviour);
+    // Looked up in the order regular, fixed, slow, late.
+    if (kinds & kRegularUpdate) regularArray_.emplace_back(behaviour);
+    if (kinds & kFixedUpdate) fixedArray_.emplace_back(behaviour);
+    if (kinds & kSlowUpdate) slowArray_.emplace_back(behaviour);
+    if (kinds & kLateUpdate) lateArray_.emplace_back(behaviour);
+}
+
+void kv_UpdateManager::Remove(kv_UpdatableBehaviour* behaviour) {
+    for (List* list : {&regularArray_, &fixedArray_, &slowArray_, &lateArray_}) {
+        auto it = std::find_if(list->begin(), list->end(), [&](const auto& r) { return r.get() == behaviour; });
+        if (it == list->end()) continue;
+        if (dispatching_ > 0) {
+            it->reset();
+            hasGaps_ = true;
+        } else {
+            list->erase(it);
+        }
+    }
+}
+
+template <class Call>
+void kv_UpdateManager::Dispatch(List& list, bool enabledOnly, Call call) {
+    ++dispatching_;
+    // Index loop to the current size: entries appended meanwhile are called in this pass.
+    for (size_t i = 0; i < list.size(); ++i) {
+        kv_UpdatableBehaviour* b = list[i].get();
+        if (!b || b->IsPendingDestroy()) continue;
+        if (enabledOnly && !b->isActiveAndEnabled()) continue;
+        call(b);
+    }
+    if (--dispatching_ == 0 && hasGaps_) {
+        hasGaps_ = false;
+        for (List* l : {&regularArray_, &fixedArray_, &slowArray_, &lateArray_})
+            std::erase_if(*l, [](const auto& r) { return !r; });
+    }
+}
+
+void kv_UpdateManager::Start() { Initializate = true; }
+
+void kv_UpdateManager::Update() {
+    if (!Initializate) return;
+    const float now = engine::Time::time();
+    if (!slowArray_.empty() && now - lastSlowCall >= SlowUpdateTime) {
+        lastSlowCall = now;
+        Dispatch(slowArray_, true, [](kv_UpdatableBehaviour* b) { b->OnSlowUpdate(); });
+    }
+    Dispatch(regularArray_, true, [](kv_UpdatableBehaviour* b) { b->OnUpdate(); });
+}
+
+void kv_UpdateManager::FixedUpdate() {
+    if (!Initializate) return;
+    Dispatch(fixedArray_, false, [](kv_UpdatableBehaviour* b) { b->OnFixedUpdate(); });
+}
+
+void kv_UpdateManager::LateUpdate() {
+    if (!Initializate) return;
+    Dispatch(lateArray_, false, [](kv_UpdatableBehaviour* b) { b->OnLateUpdate(); });
+}
+
+void kv_UpdateManager::OnDestroy() {
+    regularArray_.clear();
+    fixedArray_.clear();
+    lateArray_.clear();
+    slowArray_.clear();
+    if (g_instance.get() == this) g_instance.reset();
+}
