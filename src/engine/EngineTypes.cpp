@@ -2,6 +2,7 @@
 
 #include "engine/animation/AnimationTypes.h"
 #include "engine/media/MediaTypes.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/ui/UiTypes.h"
 
 namespace engine {
@@ -11,6 +12,7 @@ void RegisterEngineTypes() {
     RegisterAnimationTypes();
     RegisterUiTypes();
     RegisterMediaTypes();
+    RegisterPhysicsTypes();
 }
 
 } // namespace engine

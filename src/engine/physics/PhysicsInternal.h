@@ -1,0 +1,95 @@
+#pragma once
+// Shared by the physics sources only: conversions, world poses, the scaled shapes colliders
+// are built from, and the Bullet state behind colliders and rigidbodies.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+struct Pose {
+    glm::vec3 position{0.f};
+    glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 scale{1.f};
+};
+// World pose in one walk up the parent chain (same results as Transform's accessors).
+Pose WorldPose(const Transform* t);
+bool SamePlace(const glm::vec3& p1, const glm::quat& q1, const glm::vec3& p2, const glm::quat& q2);
+
+// A collider's shape in world units: placed at `origin` with `rotation`, sizes scaled.
+struct WorldShape {
+    Collider::Geometry::Kind kind = Collider::Geometry::Kind::Box;
+    glm::vec3 origin{0.f};
+    glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 halfExtents{0.5f}; // box
+    float radius = 0.f;          // sphere, capsule
+    float halfSegment = 0.f;     // capsule: half the distance between its end spheres
+    int axis = 1;                // capsule
+    glm::vec3 scale{1.f};        // mesh (baked into its vertices)
+    const MeshCollider* mesh = nullptr;
+    std::uint64_t meshVersion = 0;
+
+    // Same size and kind (placement aside).
+    bool SameSize(const WorldShape& o) const;
+};
+WorldShape MakeWorldShape(const Collider::Geometry& g, const Pose& pose);
+WorldShape CurrentShape(const Collider& c);
+glm::vec3 CapsuleAxis(const WorldShape& s);
+
+// Nearest point of a shape to `p` (p itself inside convex shapes). Meshes use `bvh` when
+// given (built for the same scale), else every triangle; `maxDistance` bounds the search.
+glm::vec3 ClosestPoint(const WorldShape& s, const btBvhTriangleMeshShape* bvh, const glm::vec3& p, float maxDistance);
+Bounds ShapeBounds(const WorldShape& s);
+
+// What kind of thing a Bullet collision object stands for (its user index).
+enum ObjectKind : int { kStandaloneObject = 1, kBodyObject = 2 };
+
+struct ColliderState {
+    WorldShape built;                        // what the shape and object were made from
+    std::unique_ptr<btCollisionShape> shape; // user pointer: the Collider
+    std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
+    std::vector<float> meshVertices; // scaled, three per vertex
+    std::vector<int> meshIndices;
+    std::unique_ptr<btCollisionObject> object; // when not part of a rigidbody's shape
+    Rigidbody* body = nullptr;                 // attached rigidbody
+    int childIndex = -1;                       // in the body's compound shape
+    bool trigger = false;
+    int layer = 0;
+    bool isCharacter = false;
+};
+
+struct BodyState {
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<Collider*> children; // solid colliders, compound order
+    bool inWorld = false;
+    glm::vec3 writtenPosition{0.f}; // pose the transform had after the last sync or step
+    glm::quat writtenRotation{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 preStepVelocity{0.f};
+    // fields as last applied
+    float mass = -1.f;
+    float drag = -1.f;
+    float angularDrag = -1.f;
+    bool useGravity = true;
+    bool kinematic = false;
+    bool detectCollisions = true;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    bool structureDirty = true;
+};
+
+} // namespace engine::physics_detail

@@ -1,0 +1,1225 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <glm/geometric.hpp>
+
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsInternal.h"
+
+namespace engine {
+
+using namespace physics_detail;
+using Kind = Collider::Geometry::Kind;
+
+namespace {
+
+constexpr float kContactOffset = 0.01f; // closer than this counts as touching
+constexpr float kFriction = 0.6f;
+constexpr float kSleepVelocity = 0.1f;
+constexpr float kBoxMargin = 0.01f;
+constexpr float kMinSize = 1e-3f;
+
+// Bullet filters compound children through a global hook; it asks the active world.
+PhysicsWorld::Impl* g_active = nullptr;
+bool ChildPairHook(const btCollisionShape* a, const btCollisionShape* b);
+
+enum class Motion { Static, Kinematic, Dynamic, Off };
+
+unsigned LayerBit(int layer) { return 1u << static_cast<unsigned>(layer & 31); }
+
+} // namespace
+
+struct PhysicsWorld::Impl {
+    struct PairFilter : btOverlapFilterCallback {
+        Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            return impl->ObjectsMayPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                        static_cast<const btCollisionObject*>(p1->m_clientObject));
+        }
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+
+    glm::vec3 gravity{0.f, -9.81f, 0.f};
+    bool queriesHitTriggers = true;
+    unsigned layerCollides[32];            // bit j of entry i: layers i and j collide
+    std::set<std::pair<int, int>> ignored; // instance ids, smaller first
+
+    std::vector<Collider*> colliders; // registered, creation order
+    std::vector<Rigidbody*> bodies;   // registered, creation order
+    bool structureDirty = false;
+
+    // Pairs touching after the last step, by instance ids (smaller first).
+    struct Touch {
+        Ref<Collider> a, b;
+        bool trigger = false;
+    };
+    std::map<std::pair<int, int>, Touch> touching;
+
+    Impl() {
+        std::fill(std::begin(layerCollides), std::end(layerCollides), ~0u);
+        filter.impl = this;
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        world.setGravity(ToBt(gravity));
+        // Static objects are updated by hand when they move.
+        world.setForceUpdateAllAabbs(false);
+        g_active = this;
+        gCompoundChildShapePairCallback = ChildPairHook;
+        gCompoundCompoundChildShapePairCallback = ChildPairHook;
+    }
+
+    ~Impl() {
+        for (Collider* c : colliders) {
+            ColliderState& st = *c->state_;
+            if (st.object) world.removeCollisionObject(st.object.get());
+        }
+        for (Rigidbody* b : bodies)
+            if (b->state_->inWorld) world.removeRigidBody(b->state_->body.get());
+        for (Collider* c : colliders) {
+            c->state_.reset();
+            c->world_ = nullptr;
+        }
+        for (Rigidbody* b : bodies) {
+            b->state_.reset();
+            b->world_ = nullptr;
+        }
+        if (g_active == this) {
+            g_active = nullptr;
+            gCompoundChildShapePairCallback = nullptr;
+            gCompoundCompoundChildShapePairCallback = nullptr;
+        }
+    }
+
+    // ------------------------------------------------------------ rules
+
+    static Motion MotionOf(const ColliderState& st) {
+        if (st.isCharacter) return Motion::Kinematic;
+        if (!st.body) return Motion::Static;
+        const BodyState& b = *st.body->state_;
+        if (!b.detectCollisions) return Motion::Off;
+        return b.kinematic ? Motion::Kinematic : Motion::Dynamic;
+    }
+
+    bool LayersCollide(int a, int b) const { return (layerCollides[a & 31] & LayerBit(b)) != 0; }
+
+    bool IsIgnored(const Collider* a, const Collider* b) const {
+        if (ignored.empty()) return false;
+        const int x = a->GetInstanceID(), y = b->GetInstanceID();
+        return ignored.count({std::min(x, y), std::max(x, y)}) > 0;
+    }
+
+    // May these two colliders touch (contact or trigger)?
+    bool PairAllowed(const Collider* a, const Collider* b) const {
+        if (a == b || !a->state_ || !b->state_) return false;
+        const ColliderState& sa = *a->state_;
+        const ColliderState& sb = *b->state_;
+        if (a->gameObject() == b->gameObject()) return false;
+        if (sa.body && sa.body == sb.body) return false;
+        if (!LayersCollide(sa.layer, sb.layer) || IsIgnored(a, b)) return false;
+        const Motion ma = MotionOf(sa), mb = MotionOf(sb);
+        if (ma == Motion::Off || mb == Motion::Off) return false;
+        if (sa.trigger || sb.trigger) return ma != Motion::Static || mb != Motion::Static;
+        return ma == Motion::Dynamic || mb == Motion::Dynamic;
+    }
+
+    // The colliders a Bullet object stands for.
+    template <class F>
+    static bool AnyCollider(const btCollisionObject* o, F&& f) {
+        if (!o) return false;
+        if (o->getUserIndex() == kStandaloneObject) return f(static_cast<Collider*>(o->getUserPointer()));
+        if (o->getUserIndex() == kBodyObject) {
+            auto* body = static_cast<Rigidbody*>(o->getUserPointer());
+            for (Collider* c : body->state_->children)
+                if (f(c)) return true;
+        }
+        return false;
+    }
+
+    // The collider behind a hit on `o`; `index` is the compound child for bodies.
+    static Collider* ColliderAt(const btCollisionObject* o, int index) {
+        if (!o) return nullptr;
+        if (o->getUserIndex() == kStandaloneObject) return static_cast<Collider*>(o->getUserPointer());
+        if (o->getUserIndex() == kBodyObject) {
+            const auto& children = static_cast<Rigidbody*>(o->getUserPointer())->state_->children;
+            if (index >= 0 && index < static_cast<int>(children.size())) return children[static_cast<size_t>(index)];
+            if (children.size() == 1) return children[0];
+        }
+        return nullptr;
+    }
+
+    // The collider a ray or sweep hit: compound hits name their child in the shape info.
+    static Collider* HitCollider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) {
+        const int index = info ? info->m_triangleIndex : -1;
+        return ColliderAt(o, o->getUserIndex() == kBodyObject ? index : -1);
+    }
+    static glm::vec3 HitNormal(const btCollisionObject* o, const btVector3& n, bool inWorldSpace) {
+        const glm::vec3 w = ToGlm(inWorldSpace ? n : o->getWorldTransform().getBasis() * n);
+        return glm::dot(w, w) > 0.f ? glm::normalize(w) : w;
+    }
+
+    bool ObjectsMayPair(const btCollisionObject* a, const btCollisionObject* b) const {
+        return AnyCollider(
+            a, [&](Collider* ca) { return AnyCollider(b, [&](Collider* cb) { return PairAllowed(ca, cb); }); });
+    }
+
+    // ------------------------------------------------------------ structure
+
+    Rigidbody* FindBody(const Collider* c) const {
+        for (Transform* t = c->transform(); t; t = t->parent())
+            for (const auto& comp : t->gameObject()->components())
+                if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->state_ && !rb->IsPendingDestroy())
+                    return rb;
+        return nullptr;
+    }
+
+    void BuildShape(Collider* c, const WorldShape& ws) {
+        ColliderState& st = *c->state_;
+        std::unique_ptr<btCollisionShape> shape;
+        switch (ws.kind) {
+        case Kind::Box: {
+            const glm::vec3 he = glm::max(ws.halfExtents, glm::vec3(kMinSize));
+            auto box = std::make_unique<btBoxShape>(ToBt(he));
+            box->setMargin(std::min(kBoxMargin, 0.5f * std::min({he.x, he.y, he.z})));
+            shape = std::move(box);
+            break;
+        }
+        case Kind::Sphere:
+            shape = std::make_unique<btSphereShape>(std::max(ws.radius, kMinSize));
+            break;
+        case Kind::Capsule: {
+            const float r = std::max(ws.radius, kMinSize), h = 2.f * ws.halfSegment;
+            if (ws.axis == 0)
+                shape = std::make_unique<btCapsuleShapeX>(r, h);
+            else if (ws.axis == 2)
+                shape = std::make_unique<btCapsuleShapeZ>(r, h);
+            else
+                shape = std::make_unique<btCapsuleShape>(r, h);
+            break;
+        }
+        case Kind::Mesh:
+            shape = BuildMesh(c, ws);
+            break;
+        }
+        shape->setUserPointer(c);
+        // The old shape may still be referenced by Bullet; callers re-add what used it.
+        st.shape = std::move(shape);
+        st.built = ws;
+    }
+
+    std::unique_ptr<btCollisionShape> BuildMesh(Collider* c, const WorldShape& ws) {
+        ColliderState& st = *c->state_;
+        st.meshVertices.clear();
+        st.meshIndices.clear();
+        st.meshArrays.reset();
+        const MeshCollider* mesh = ws.mesh;
+        if (mesh) {
+            const auto& v = mesh->vertices();
+            const auto& t = mesh->triangles();
+            const int n = static_cast<int>(v.size());
+            for (const glm::vec3& p : v) {
+                const glm::vec3 s = p * ws.scale;
+                st.meshVertices.insert(st.meshVertices.end(), {s.x, s.y, s.z});
+            }
+            bool bad = t.size() % 3 != 0;
+            for (size_t i = 0; i + 2 < t.size(); i += 3) {
+                if (t[i] < 0 || t[i] >= n || t[i + 1] < 0 || t[i + 1] >= n || t[i + 2] < 0 || t[i + 2] >= n) {
+                    bad = true;
+                    continue;
+                }
+                st.meshIndices.insert(st.meshIndices.end(), {t[i], t[i + 1], t[i + 2]});
+            }
+            if (bad)
+                Debug::LogError("MeshCollider on '" + c->gameObject()->name +
+                                "': triangles must be index triples within the vertex list; bad ones are skipped.");
+        }
+        if (st.meshIndices.empty()) return std::make_unique<btEmptyShape>();
+        st.meshArrays = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(st.meshIndices.size() / 3), st.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
+            static_cast<int>(st.meshVertices.size() / 3), st.meshVertices.data(), static_cast<int>(3 * sizeof(float)));
+        return std::make_unique<btBvhTriangleMeshShape>(st.meshArrays.get(), true, true);
+    }
+
+    void AddStandalone(Collider* c) {
+        ColliderState& st = *c->state_;
+        auto obj = std::make_unique<btCollisionObject>();
+        obj->setCollisionShape(st.shape.get());
+        obj->setUserPointer(c);
+        obj->setUserIndex(kStandaloneObject);
+        obj->setFriction(kFriction);
+        int flags = 0;
+        bool alwaysActive = false;
+        if (st.isCharacter) {
+            flags = btCollisionObject::CF_KINEMATIC_OBJECT;
+            alwaysActive = true;
+        } else if (st.trigger && st.body) {
+            flags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            alwaysActive = true;
+        } else {
+            flags = btCollisionObject::CF_STATIC_OBJECT;
+            if (st.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        }
+        obj->setCollisionFlags(flags);
+        const btTransform t = ToBt(st.built.origin, st.built.rotation);
+        obj->setWorldTransform(t);
+        obj->setInterpolationWorldTransform(t);
+        world.addCollisionObject(obj.get());
+        // Static colliders sleep so they never run the narrow phase against each other.
+        obj->forceActivationState(alwaysActive ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        st.object = std::move(obj);
+    }
+
+    void RemoveStandalone(ColliderState& st) {
+        if (!st.object) return;
+        world.removeCollisionObject(st.object.get());
+        st.object.reset();
+    }
+
+    void AddBody(BodyState& s) {
+        btRigidBody& rb = *s.body;
+        world.addRigidBody(&rb);
+        s.inWorld = true;
+        ApplyGravity(s);
+        rb.setInterpolationWorldTransform(rb.getWorldTransform());
+        if (s.kinematic)
+            rb.forceActivationState(DISABLE_DEACTIVATION);
+        else
+            rb.forceActivationState(ACTIVE_TAG);
+    }
+
+    void RemoveBody(BodyState& s) {
+        if (!s.inWorld) return;
+        world.removeRigidBody(s.body.get());
+        s.inWorld = false;
+    }
+
+    void ApplyGravity(BodyState& s) {
+        btRigidBody& rb = *s.body;
+        if (s.useGravity) {
+            rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            rb.setGravity(ToBt(gravity));
+        } else {
+            rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            rb.setGravity(btVector3(0, 0, 0));
+        }
+    }
+
+    // Takes a body's shape apart without reading transforms (safe during teardown); it is
+    // built again when the structure is next ensured.
+    void DetachChildren(Rigidbody* b) {
+        BodyState& s = *b->state_;
+        RemoveBody(s);
+        for (Collider* c : s.children)
+            if (c->state_) c->state_->childIndex = -1;
+        s.children.clear();
+        auto empty = std::make_unique<btCompoundShape>(false, 0);
+        s.body->setCollisionShape(empty.get());
+        s.compound = std::move(empty);
+        s.structureDirty = true;
+    }
+
+    static btTransform RelativeTo(const BodyState& s, const WorldShape& ws) {
+        const glm::quat inv = glm::inverse(s.writtenRotation);
+        return ToBt(inv * (ws.origin - s.writtenPosition), glm::normalize(inv * ws.rotation));
+    }
+
+    void RebuildCompound(Rigidbody* b) {
+        BodyState& s = *b->state_;
+        s.structureDirty = false;
+        RemoveBody(s);
+        std::vector<Collider*> children;
+        for (Collider* c : colliders) {
+            ColliderState& st = *c->state_;
+            if (st.body == b && !st.trigger && !st.object) children.push_back(c);
+        }
+        const Pose pose = WorldPose(b->transform());
+        s.writtenPosition = pose.position;
+        s.writtenRotation = pose.rotation;
+        auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(children.size()));
+        for (size_t i = 0; i < children.size(); ++i) {
+            ColliderState& st = *children[i]->state_;
+            compound->addChildShape(RelativeTo(s, st.built), st.shape.get());
+            st.childIndex = static_cast<int>(i);
+        }
+        s.children = std::move(children);
+        btRigidBody& rb = *s.body;
+        rb.setCollisionShape(compound.get());
+        s.compound = std::move(compound);
+        const btTransform t = ToBt(pose.position, pose.rotation);
+        rb.setWorldTransform(t);
+        rb.setInterpolationWorldTransform(t);
+        ApplyMass(s, b->mass);
+        // Fast small bodies (ragdoll limbs) sweep instead of tunnelling through floors.
+        if (!s.children.empty()) {
+            btVector3 lo, hi;
+            s.compound->getAabb(btTransform::getIdentity(), lo, hi);
+            const btVector3 size = hi - lo;
+            const float smallest = std::max(0.f, static_cast<float>(std::min({size.x(), size.y(), size.z()})));
+            rb.setCcdMotionThreshold(smallest * 0.5f);
+            rb.setCcdSweptSphereRadius(smallest * 0.4f);
+        } else {
+            rb.setCcdMotionThreshold(0.f);
+        }
+        AddBody(s);
+    }
+
+    void ApplyMass(BodyState& s, float mass) {
+        btRigidBody& rb = *s.body;
+        s.mass = mass;
+        if (s.kinematic) {
+            rb.setMassProps(0.f, btVector3(0, 0, 0));
+            rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        } else {
+            const float m = std::max(mass, 1e-4f);
+            btVector3 inertia(0, 0, 0);
+            if (!s.children.empty())
+                s.compound->calculateLocalInertia(m, inertia);
+            else
+                inertia.setValue(0.004f * m, 0.004f * m, 0.004f * m); // a 10 cm ball
+            rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            rb.setMassProps(m, inertia);
+        }
+        rb.updateInertiaTensor();
+    }
+
+    // Applies changed fields of a Rigidbody to its Bullet body.
+    void ApplyFields(Rigidbody* b) {
+        BodyState& s = *b->state_;
+        btRigidBody& rb = *s.body;
+        if (s.kinematic != b->isKinematic || s.mass != b->mass) {
+            const bool was = s.inWorld;
+            RemoveBody(s);
+            s.kinematic = b->isKinematic;
+            ApplyMass(s, b->mass);
+            if (s.kinematic) {
+                rb.setLinearVelocity(btVector3(0, 0, 0));
+                rb.setAngularVelocity(btVector3(0, 0, 0));
+            }
+            if (was) AddBody(s);
+        }
+        if (s.useGravity != b->useGravity) {
+            s.useGravity = b->useGravity;
+            ApplyGravity(s);
+        }
+        if (s.drag != b->drag || s.angularDrag != b->angularDrag) {
+            s.drag = b->drag;
+            s.angularDrag = b->angularDrag;
+            // per-second drag d becomes Bullet's damping: v *= (1 - damping)^dt = e^(-d dt)
+            rb.setDamping(1.f - std::exp(-std::max(0.f, b->drag)), 1.f - std::exp(-std::max(0.f, b->angularDrag)));
+        }
+        if (s.constraints != b->constraints) {
+            s.constraints = b->constraints;
+            using C = RigidbodyConstraints;
+            const auto keep = [&](C flag) { return HasFlag(b->constraints, flag) ? 0.f : 1.f; };
+            rb.setLinearFactor(btVector3(keep(C::FreezePositionX), keep(C::FreezePositionY), keep(C::FreezePositionZ)));
+            rb.setAngularFactor(
+                btVector3(keep(C::FreezeRotationX), keep(C::FreezeRotationY), keep(C::FreezeRotationZ)));
+        }
+        if (s.detectCollisions != b->detectCollisions) {
+            s.detectCollisions = b->detectCollisions;
+            RefreshPairs(b);
+        }
+    }
+
+    // Pairs are decided when they form; after a rule change the objects start over.
+    void RefreshObject(btCollisionObject* o) {
+        if (o && o->getBroadphaseHandle()) world.refreshBroadphaseProxy(o);
+    }
+    void RefreshPairs(Rigidbody* b) {
+        BodyState& s = *b->state_;
+        if (s.inWorld) RefreshObject(s.body.get());
+        for (Collider* c : colliders)
+            if (c->state_->body == b) RefreshObject(c->state_->object.get());
+    }
+    void RefreshPairs(Collider* c) {
+        ColliderState& st = *c->state_;
+        if (st.object)
+            RefreshObject(st.object.get());
+        else if (st.body && st.body->state_->inWorld)
+            RefreshObject(st.body->state_->body.get());
+    }
+
+    // Places every collider: alone (static, trigger, character, mesh) or inside its body's shape.
+    void EnsureStructure() {
+        if (!structureDirty) return;
+        structureDirty = false;
+        for (Collider* c : colliders) {
+            ColliderState& st = *c->state_;
+            const WorldShape ws = CurrentShape(*c);
+            const bool trigger = c->isTrigger;
+            Rigidbody* body = st.isCharacter || ws.kind == Kind::Mesh ? nullptr : FindBody(c);
+            const bool wantChild = body && !trigger;
+            const bool newShape = !st.shape || !ws.SameSize(st.built);
+            // Leave the current place first: Bullet holds the shape until then.
+            if (st.object && (newShape || wantChild || st.body != body || st.trigger != trigger)) RemoveStandalone(st);
+            if (st.childIndex >= 0 && (newShape || !wantChild || st.body != body)) DetachChildren(st.body);
+            if (newShape)
+                BuildShape(c, ws);
+            else
+                st.built = ws;
+            st.layer = c->gameObject()->layer;
+            st.body = body;
+            st.trigger = trigger;
+            if (wantChild) {
+                if (st.childIndex < 0) body->state_->structureDirty = true;
+            } else if (!st.object) {
+                AddStandalone(c);
+            }
+        }
+        for (Rigidbody* b : bodies)
+            if (b->state_->structureDirty) RebuildCompound(b);
+    }
+
+    // ------------------------------------------------------------ sync
+
+    void Sync() {
+        for (Collider* c : colliders)
+            if (c->isTrigger != c->state_->trigger) structureDirty = true;
+        EnsureStructure();
+        for (Rigidbody* b : bodies) {
+            ApplyFields(b);
+            SyncBodyPose(b);
+        }
+        for (Collider* c : colliders) SyncCollider(c);
+        // Children that changed size rebuilt their body's shape.
+        EnsureStructure();
+    }
+
+    void SyncBodyPose(Rigidbody* b) {
+        BodyState& s = *b->state_;
+        const Pose pose = WorldPose(b->transform());
+        if (SamePlace(pose.position, pose.rotation, s.writtenPosition, s.writtenRotation)) return;
+        s.writtenPosition = pose.position;
+        s.writtenRotation = pose.rotation;
+        btRigidBody& rb = *s.body;
+        const btTransform t = ToBt(pose.position, pose.rotation);
+        rb.setWorldTransform(t);
+        if (!s.kinematic) {
+            // A teleport: no velocity from the jump.
+            rb.setInterpolationWorldTransform(t);
+            rb.activate(true);
+        }
+        if (s.inWorld) world.updateSingleAabb(&rb);
+    }
+
+    void SyncCollider(Collider* c) {
+        ColliderState& st = *c->state_;
+        const int layer = c->gameObject()->layer;
+        if (layer != st.layer) {
+            st.layer = layer;
+            RefreshPairs(c);
+        }
+        const WorldShape ws = CurrentShape(*c);
+        if (!ws.SameSize(st.built)) {
+            // Bullet lets go of the old shape before it is replaced.
+            if (st.object) {
+                RemoveStandalone(st);
+                BuildShape(c, ws);
+                AddStandalone(c);
+            } else {
+                if (st.childIndex >= 0) DetachChildren(st.body);
+                BuildShape(c, ws);
+                structureDirty = true;
+            }
+            return;
+        }
+        const bool moved = !SamePlace(ws.origin, ws.rotation, st.built.origin, st.built.rotation);
+        st.built.origin = ws.origin;
+        st.built.rotation = ws.rotation;
+        if (!moved) return;
+        if (st.object) {
+            st.object->setWorldTransform(ToBt(ws.origin, ws.rotation));
+            world.updateSingleAabb(st.object.get());
+        } else if (st.body && st.childIndex >= 0) {
+            BodyState& s = *st.body->state_;
+            const btTransform rel = RelativeTo(s, ws);
+            const btTransform& old = s.compound->getChildTransform(st.childIndex);
+            if (!SamePlace(ToGlm(rel.getOrigin()), ToGlm(rel.getRotation()), ToGlm(old.getOrigin()),
+                           ToGlm(old.getRotation()))) {
+                s.compound->updateChildTransform(st.childIndex, rel, true);
+                if (s.inWorld) world.updateSingleAabb(s.body.get());
+            }
+        }
+    }
+
+    // ------------------------------------------------------------ step
+
+    static int Depth(const Transform* t) {
+        int d = 0;
+        for (; t; t = t->parent()) ++d;
+        return d;
+    }
+
+    void Step(float dt) {
+        Sync();
+        for (Rigidbody* b : bodies) {
+            BodyState& s = *b->state_;
+            s.preStepVelocity = s.kinematic ? glm::vec3(0.f) : ToGlm(s.body->getLinearVelocity());
+        }
+        world.stepSimulation(dt, 0, dt);
+        // Parents first, so a child bone's write is not moved again by its parent's.
+        std::vector<std::pair<int, Rigidbody*>> moving;
+        for (Rigidbody* b : bodies) {
+            BodyState& s = *b->state_;
+            if (s.kinematic) s.preStepVelocity = ToGlm(s.body->getLinearVelocity());
+            if (s.inWorld && !s.kinematic && s.body->isActive()) moving.emplace_back(Depth(b->transform()), b);
+        }
+        std::stable_sort(moving.begin(), moving.end(), [](auto& x, auto& y) { return x.first < y.first; });
+        for (auto& [depth, b] : moving) {
+            const btTransform& t = b->state_->body->getWorldTransform();
+            b->transform()->SetPositionAndRotation(ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
+        }
+        for (auto& [depth, b] : moving) {
+            const Pose pose = WorldPose(b->transform());
+            b->state_->writtenPosition = pose.position;
+            b->state_->writtenRotation = pose.rotation;
+        }
+        Dispatch();
+    }
+
+    glm::vec3 VelocityOf(const Collider* c) const {
+        if (!c->state_) return glm::vec3(0.f);
+        const ColliderState& st = *c->state_;
+        if (st.isCharacter) return static_cast<const CharacterController*>(c)->velocity();
+        if (st.body) return st.body->state_->preStepVelocity;
+        return glm::vec3(0.f);
+    }
+
+    struct Contact {
+        Ref<Collider> a, b; // a has the smaller instance id
+        bool trigger = false;
+        std::vector<ContactPoint> points; // normals towards a
+    };
+
+    std::map<std::pair<int, int>, Contact> GatherContacts() {
+        std::map<std::pair<int, int>, Contact> now;
+        const int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            for (int k = 0; k < m->getNumContacts(); ++k) {
+                const btManifoldPoint& p = m->getContactPoint(k);
+                if (p.getDistance() > kContactOffset) continue;
+                Collider* c0 = ColliderAt(m->getBody0(), p.m_index0);
+                Collider* c1 = ColliderAt(m->getBody1(), p.m_index1);
+                if (!c0 || !c1 || !PairAllowed(c0, c1)) continue;
+                // Bullet's normal points from body 1 towards body 0.
+                glm::vec3 normal = ToGlm(p.m_normalWorldOnB);
+                if (c1->GetInstanceID() < c0->GetInstanceID()) {
+                    std::swap(c0, c1);
+                    normal = -normal;
+                }
+                Contact& entry = now[{c0->GetInstanceID(), c1->GetInstanceID()}];
+                if (!entry.a) {
+                    entry.a = c0;
+                    entry.b = c1;
+                    entry.trigger = c0->state_->trigger || c1->state_->trigger;
+                }
+                ContactPoint cp;
+                cp.point = ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+                cp.normal = normal;
+                cp.separation = p.getDistance();
+                cp.thisCollider = c0;
+                cp.otherCollider = c1;
+                entry.points.push_back(cp);
+            }
+        }
+        return now;
+    }
+
+    enum class Phase { Enter, Stay, Exit };
+
+    // Each side hears once: on its collider's object and, when different, its rigidbody's.
+    template <class F>
+    static void ForReceivers(Collider* self, F&& call) {
+        GameObject* objects[2] = {self->gameObject(), nullptr};
+        if (Rigidbody* rb = self->state_ ? self->state_->body : nullptr)
+            if (rb->gameObject() != objects[0]) objects[1] = rb->gameObject();
+        for (GameObject* go : objects) {
+            if (!go) continue;
+            std::vector<Ref<Component>> list;
+            list.reserve(go->components().size());
+            for (const auto& c : go->components()) list.emplace_back(c.get());
+            for (auto& ref : list)
+                if (Component* c = ref.get()) call(c);
+        }
+    }
+
+    static void SendTrigger(Phase phase, Collider* self, Collider* other) {
+        ForReceivers(self, [&](Component* c) {
+            if (phase == Phase::Enter)
+                c->OnTriggerEnter(other);
+            else if (phase == Phase::Stay)
+                c->OnTriggerStay(other);
+            else
+                c->OnTriggerExit(other);
+        });
+    }
+
+    void SendCollision(Phase phase, Collider* self, Collider* other, const std::vector<ContactPoint>& points,
+                       bool selfIsA) const {
+        Collision col;
+        col.collider = other;
+        col.rigidbody = other->state_ ? other->state_->body : nullptr;
+        col.gameObject = other->gameObject();
+        col.transform = col.rigidbody ? col.rigidbody->transform() : other->transform();
+        if (phase != Phase::Exit) col.relativeVelocity = VelocityOf(self) - VelocityOf(other);
+        for (ContactPoint p : points) {
+            if (!selfIsA) p.normal = -p.normal;
+            p.thisCollider = self;
+            p.otherCollider = other;
+            col.contacts.push_back(p);
+        }
+        ForReceivers(self, [&](Component* c) {
+            if (phase == Phase::Enter)
+                c->OnCollisionEnter(col);
+            else if (phase == Phase::Stay)
+                c->OnCollisionStay(col);
+            else
+                c->OnCollisionExit(col);
+        });
+    }
+
+    void SendPair(Phase phase, const Ref<Collider>& a, const Ref<Collider>& b, bool trigger,
+                  const std::vector<ContactPoint>& points) {
+        if (trigger)
+            SendTrigger(phase, a.get(), b.get());
+        else
+            SendCollision(phase, a.get(), b.get(), points, true);
+        // The first side's handlers may have destroyed either collider.
+        if (!a || !b) return;
+        if (trigger)
+            SendTrigger(phase, b.get(), a.get());
+        else
+            SendCollision(phase, b.get(), a.get(), points, false);
+    }
+
+    void Dispatch() {
+        auto now = GatherContacts();
+        auto before = std::move(touching);
+        touching.clear();
+        for (auto& [key, contact] : now) touching[key] = Touch{contact.a, contact.b, contact.trigger};
+        // Exits first: a pair that separated. One that stopped counting is dropped quietly.
+        static const std::vector<ContactPoint> kNone;
+        for (auto& [key, touch] : before) {
+            auto it = now.find(key);
+            if (it != now.end() && it->second.trigger == touch.trigger) continue;
+            Collider* a = touch.a.get();
+            Collider* b = touch.b.get();
+            if (!a || !b || !a->world_ || !b->world_ || !PairAllowed(a, b)) continue;
+            if ((a->state_->trigger || b->state_->trigger) != touch.trigger) continue;
+            SendPair(Phase::Exit, touch.a, touch.b, touch.trigger, kNone);
+        }
+        for (auto& [key, contact] : now) {
+            Collider* a = contact.a.get();
+            Collider* b = contact.b.get();
+            if (!a || !b || !a->world_ || !b->world_) continue;
+            auto was = before.find(key);
+            const bool stay = was != before.end() && was->second.trigger == contact.trigger;
+            SendPair(stay ? Phase::Stay : Phase::Enter, contact.a, contact.b, contact.trigger, contact.points);
+        }
+    }
+
+    // ------------------------------------------------------------ queries
+
+    bool HitsTriggers(QueryTriggerInteraction q) const {
+        return q == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : q == QueryTriggerInteraction::Collide;
+    }
+
+    static bool Accept(const Collider* c, int mask, bool triggers) {
+        const ColliderState& st = *c->state_;
+        return (static_cast<unsigned>(mask) & LayerBit(st.layer)) != 0 && (triggers || !st.trigger);
+    }
+
+    static const btBvhTriangleMeshShape* Bvh(const ColliderState& st) {
+        return st.built.kind == Kind::Mesh ? dynamic_cast<const btBvhTriangleMeshShape*>(st.shape.get()) : nullptr;
+    }
+
+    static bool Contains(const Collider* c, const glm::vec3& p) {
+        const ColliderState& st = *c->state_;
+        if (st.built.kind == Kind::Mesh) return false;
+        const glm::vec3 d = ClosestPoint(st.built, nullptr, p, 0.f) - p;
+        return glm::dot(d, d) < 1e-10f;
+    }
+
+    // Long enough to leave the world from `origin`.
+    float ReachFrom(const glm::vec3& origin) {
+        btVector3 lo, hi;
+        broadphase.getBroadphaseAabb(lo, hi);
+        const glm::vec3 far = glm::max(glm::abs(ToGlm(lo) - origin), glm::abs(ToGlm(hi) - origin));
+        return glm::length(far) + 1.f;
+    }
+
+    struct RayHits : btCollisionWorld::RayResultCallback {
+        const Impl* impl = nullptr;
+        int mask = 0;
+        bool triggers = true;
+        bool all = false;
+        glm::vec3 origin{0.f};
+        float length = 0.f;
+        struct Hit {
+            Collider* collider;
+            float fraction;
+            glm::vec3 normal;
+            int triangle;
+        };
+        std::vector<Hit> hits;
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return AnyCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                               [&](Collider* c) { return Accept(c, mask, triggers); });
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            const btCollisionObject* o = r.m_collisionObject;
+            Collider* c = HitCollider(o, r.m_localShapeInfo);
+            if (!c || !Accept(c, mask, triggers)) return m_closestHitFraction;
+            if (r.m_hitFraction * length < 1e-3f && Contains(c, origin)) return m_closestHitFraction;
+            const glm::vec3 n = HitNormal(o, r.m_hitNormalLocal, normalInWorldSpace);
+            const int tri =
+                c->state_->built.kind == Kind::Mesh && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            if (all) {
+                for (Hit& h : hits)
+                    if (h.collider == c) {
+                        if (r.m_hitFraction < h.fraction) h = Hit{c, r.m_hitFraction, n, tri};
+                        return m_closestHitFraction;
+                    }
+                hits.push_back(Hit{c, r.m_hitFraction, n, tri});
+                m_collisionObject = o;
+                return m_closestHitFraction;
+            }
+            hits.assign(1, Hit{c, r.m_hitFraction, n, tri});
+            m_collisionObject = o;
+            m_closestHitFraction = r.m_hitFraction;
+            return r.m_hitFraction;
+        }
+    };
+
+    std::vector<RaycastHit> Ray(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask,
+                                QueryTriggerInteraction q, bool all) {
+        std::vector<RaycastHit> out;
+        const float dirLen = glm::length(direction);
+        if (!(dirLen > 1e-12f) || !(maxDistance > 0.f)) return out;
+        Sync();
+        const glm::vec3 d = direction / dirLen;
+        const float length = std::isfinite(maxDistance) ? maxDistance : ReachFrom(origin);
+        const glm::vec3 to = origin + d * length;
+        RayHits cb;
+        cb.impl = this;
+        cb.mask = mask;
+        cb.triggers = HitsTriggers(q);
+        cb.all = all;
+        cb.origin = origin;
+        cb.length = length;
+        world.rayTest(ToBt(origin), ToBt(to), cb);
+        std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RayHits::Hit& x, const RayHits::Hit& y) {
+            if (x.fraction != y.fraction) return x.fraction < y.fraction;
+            return x.collider->GetInstanceID() < y.collider->GetInstanceID();
+        });
+        for (const auto& h : cb.hits) {
+            RaycastHit hit;
+            hit.distance = h.fraction * length;
+            hit.point = origin + d * hit.distance;
+            hit.normal = h.normal;
+            hit.triangleIndex = h.triangle;
+            hit.collider = h.collider;
+            out.push_back(hit);
+        }
+        return out;
+    }
+
+    struct AabbCollect : btBroadphaseAabbCallback {
+        std::vector<const btCollisionObject*> objects;
+        bool process(const btBroadphaseProxy* proxy) override {
+            objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    };
+
+    // Colliders within `radius` of `center`, in creation order (the world must be synced).
+    std::vector<Collider*> Overlap(const glm::vec3& center, float radius, int mask, bool triggers) {
+        std::vector<Collider*> out;
+        if (!(radius >= 0.f)) return out;
+        AabbCollect cb;
+        broadphase.aabbTest(ToBt(center - glm::vec3(radius)), ToBt(center + glm::vec3(radius)), cb);
+        for (const btCollisionObject* o : cb.objects)
+            AnyCollider(o, [&](Collider* c) {
+                if (!Accept(c, mask, triggers)) return false;
+                const ColliderState& st = *c->state_;
+                const glm::vec3 d = ClosestPoint(st.built, Bvh(st), center, radius) - center;
+                if (glm::dot(d, d) <= radius * radius + 1e-9f) out.push_back(c);
+                return false;
+            });
+        std::sort(out.begin(), out.end(),
+                  [](Collider* x, Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); });
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+    struct SweepHits : btCollisionWorld::ConvexResultCallback {
+        // Accepts a collider for the sweep.
+        std::function<bool(const Collider*)> accept;
+        glm::vec3 direction{0.f};
+        bool onlyInto = false; // ignore hits the motion does not run into
+        Collider* collider = nullptr;
+        glm::vec3 normal{0.f};
+        glm::vec3 point{0.f};
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return AnyCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                               [&](Collider* c) { return accept(c); });
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            const btCollisionObject* o = r.m_hitCollisionObject;
+            Collider* c = HitCollider(o, r.m_localShapeInfo);
+            if (!c || !accept(c)) return m_closestHitFraction;
+            const glm::vec3 n = HitNormal(o, r.m_hitNormalLocal, normalInWorldSpace);
+            if (onlyInto && glm::dot(n, direction) > -1e-5f) return m_closestHitFraction;
+            collider = c;
+            normal = n;
+            point = ToGlm(r.m_hitPointLocal);
+            m_closestHitFraction = r.m_hitFraction;
+            return r.m_hitFraction;
+        }
+    };
+
+    // Solid colliders a character's capsule runs into (its own hierarchy excluded).
+    bool CharacterBlocks(const CharacterController& mover, const Collider* c) const {
+        if (c == &mover) return false;
+        const ColliderState& st = *c->state_;
+        if (st.trigger || MotionOf(st) == Motion::Off) return false;
+        if (!LayersCollide(mover.gameObject()->layer, st.layer) || IsIgnored(&mover, c)) return false;
+        return !c->transform()->IsChildOf(mover.transform());
+    }
+};
+
+namespace {
+bool ChildPairHook(const btCollisionShape* a, const btCollisionShape* b) {
+    const auto* ca = static_cast<const Collider*>(a->getUserPointer());
+    const auto* cb = static_cast<const Collider*>(b->getUserPointer());
+    if (!g_active || !ca || !cb) return true;
+    return g_active->PairAllowed(ca, cb);
+}
+} // namespace
+
+// ---------------------------------------------------------------- PhysicsWorld
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::OnPhysicsStep(float dt) {
+    if (dt > 0.f) impl_->Step(dt);
+}
+
+glm::vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::SetGravity(const glm::vec3& g) {
+    impl_->gravity = g;
+    impl_->world.setGravity(ToBt(g));
+    for (Rigidbody* b : impl_->bodies) impl_->ApplyGravity(*b->state_);
+}
+
+bool PhysicsWorld::queriesHitTriggers() const { return impl_->queriesHitTriggers; }
+void PhysicsWorld::SetQueriesHitTriggers(bool hit) { impl_->queriesHitTriggers = hit; }
+
+void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) {
+        Debug::LogError("IgnoreLayerCollision: layers must be between 0 and 31.");
+        return;
+    }
+    auto set = [&](int a, int b) {
+        if (ignore)
+            impl_->layerCollides[a] &= ~LayerBit(b);
+        else
+            impl_->layerCollides[a] |= LayerBit(b);
+    };
+    set(layer1, layer2);
+    set(layer2, layer1);
+    for (Collider* c : impl_->colliders) impl_->RefreshObject(c->state_->object.get());
+    for (Rigidbody* b : impl_->bodies)
+        if (b->state_->inWorld) impl_->RefreshObject(b->state_->body.get());
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
+    return !impl_->LayersCollide(layer1, layer2);
+}
+
+void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
+    if (!a || !b || a == b) return;
+    const int x = a->GetInstanceID(), y = b->GetInstanceID();
+    const std::pair<int, int> key{std::min(x, y), std::max(x, y)};
+    if (ignore)
+        impl_->ignored.insert(key);
+    else
+        impl_->ignored.erase(key);
+    for (Collider* c : {a, b})
+        if (c->world_ == this) impl_->RefreshPairs(c);
+}
+
+bool PhysicsWorld::GetIgnoreCollision(const Collider* a, const Collider* b) const {
+    return a && b && impl_->IsIgnored(a, b);
+}
+
+void PhysicsWorld::Sync() { impl_->Sync(); }
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit, float maxDistance,
+                           int layerMask, QueryTriggerInteraction triggers) {
+    auto hits = impl_->Ray(origin, direction, maxDistance, layerMask, triggers, false);
+    if (hits.empty()) return false;
+    if (hit) *hit = hits.front();
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                                 int layerMask, QueryTriggerInteraction triggers) {
+    return impl_->Ray(origin, direction, maxDistance, layerMask, triggers, true);
+}
+
+bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit* hit,
+                              float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+    const float dirLen = glm::length(direction);
+    if (!(dirLen > 1e-12f) || !(maxDistance > 0.f) || !(radius > 0.f)) return false;
+    Impl& w = *impl_;
+    w.Sync();
+    const bool hitTriggers = w.HitsTriggers(triggers);
+    const glm::vec3 d = direction / dirLen;
+    const float length = std::isfinite(maxDistance) ? maxDistance : w.ReachFrom(origin);
+    // What the sphere overlaps where it starts is skipped before the sweep even looks at it.
+    const std::vector<Collider*> inside = w.Overlap(origin, radius, layerMask, hitTriggers);
+    Impl::SweepHits cb;
+    cb.accept = [&](const Collider* c) {
+        return Impl::Accept(c, layerMask, hitTriggers) &&
+               !std::binary_search(inside.begin(), inside.end(), c, [](const Collider* x, const Collider* y) {
+                   return x->GetInstanceID() < y->GetInstanceID();
+               });
+    };
+    btSphereShape sphere(radius);
+    w.world.convexSweepTest(&sphere, ToBt(origin, glm::quat(1, 0, 0, 0)),
+                            ToBt(origin + d * length, glm::quat(1, 0, 0, 0)), cb, 0.f);
+    if (!cb.collider) return false;
+    if (hit) {
+        hit->distance = cb.m_closestHitFraction * length;
+        hit->normal = cb.normal;
+        hit->point = origin + d * hit->distance - cb.normal * radius;
+        hit->triangleIndex = -1;
+        hit->collider = cb.collider;
+    }
+    return true;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, int layerMask,
+                                                   QueryTriggerInteraction triggers) {
+    impl_->Sync();
+    return impl_->Overlap(center, radius, layerMask, impl_->HitsTriggers(triggers));
+}
+
+bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius, float halfSegment,
+                                  const glm::vec3& from, const glm::vec3& to, SweepHit& hit) {
+    const glm::vec3 delta = to - from;
+    const float len = glm::length(delta);
+    if (len < 1e-7f) return false;
+    Impl& w = *impl_;
+    Impl::SweepHits cb;
+    cb.accept = [&](const Collider* c) { return w.CharacterBlocks(mover, c); };
+    cb.direction = delta / len;
+    cb.onlyInto = true;
+    btCapsuleShape capsule(radius, 2.f * halfSegment);
+    const glm::quat up(1, 0, 0, 0);
+    w.world.convexSweepTest(&capsule, ToBt(from, up), ToBt(to, up), cb, 0.f);
+    if (!cb.collider) return false;
+    hit.fraction = cb.m_closestHitFraction;
+    hit.normal = cb.normal;
+    hit.point = cb.point;
+    hit.collider = cb.collider;
+    return true;
+}
+
+bool PhysicsWorld::RaycastCharacter(const CharacterController& mover, const glm::vec3& from, const glm::vec3& to,
+                                    glm::vec3& normal) {
+    Impl& w = *impl_;
+    struct Nearest : btCollisionWorld::RayResultCallback {
+        Impl* w = nullptr;
+        const CharacterController* mover = nullptr;
+        glm::vec3 normal{0.f};
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return Impl::AnyCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                                     [&](Collider* c) { return w->CharacterBlocks(*mover, c); });
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            const btCollisionObject* o = r.m_collisionObject;
+            Collider* c = Impl::HitCollider(o, r.m_localShapeInfo);
+            if (!c || !w->CharacterBlocks(*mover, c)) return m_closestHitFraction;
+            normal = Impl::HitNormal(o, r.m_hitNormalLocal, normalInWorldSpace);
+            m_collisionObject = o;
+            m_closestHitFraction = r.m_hitFraction;
+            return r.m_hitFraction;
+        }
+    } cb;
+    cb.w = &w;
+    cb.mover = &mover;
+    w.world.rayTest(ToBt(from), ToBt(to), cb);
+    if (!cb.hasHit()) return false;
+    normal = cb.normal;
+    return true;
+}
+
+glm::vec3 PhysicsWorld::CharacterPushOut(const CharacterController& mover, float radius, float halfSegment,
+                                         const glm::vec3& at) {
+    Impl& w = *impl_;
+    struct Deepest : btCollisionWorld::ContactResultCallback {
+        Impl* w = nullptr;
+        const CharacterController* mover = nullptr;
+        const btCollisionObject* probe = nullptr;
+        float depth = 0.f;
+        glm::vec3 normal{0.f};
+        bool Blocks(const Collider* c) const {
+            // Only geometry that cannot give way; bodies are the solver's business.
+            return w->CharacterBlocks(*mover, c) && Impl::MotionOf(*c->state_) != Motion::Dynamic;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return o != probe && Impl::AnyCollider(o, [&](Collider* c) { return Blocks(c); });
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                                 const btCollisionObjectWrapper* w1, int, int i1) override {
+            const bool probeFirst = w0->getCollisionObject() == probe;
+            const btCollisionObject* other = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+            Collider* c = Impl::ColliderAt(other, other->getUserIndex() == kBodyObject ? (probeFirst ? i1 : i0) : -1);
+            if (!c || !Blocks(c)) return 0;
+            if (cp.getDistance() < depth) {
+                depth = cp.getDistance();
+                const glm::vec3 n = ToGlm(cp.m_normalWorldOnB);
+                normal = probeFirst ? n : -n;
+            }
+            return 0;
+        }
+    };
+    btCapsuleShape capsule(radius, 2.f * halfSegment);
+    btCollisionObject probe;
+    probe.setCollisionShape(&capsule);
+    glm::vec3 total(0.f);
+    for (int pass = 0; pass < 4; ++pass) {
+        probe.setWorldTransform(ToBt(at + total, glm::quat(1, 0, 0, 0)));
+        Deepest cb;
+        cb.w = &w;
+        cb.mover = &mover;
+        cb.probe = &probe;
+        w.world.contactTest(&probe, cb);
+        if (cb.depth > -1e-3f) break;
+        total += cb.normal * (-cb.depth);
+    }
+    return total;
+}
+
+void PhysicsWorld::CharacterMoved(CharacterController& mover) {
+    if (mover.world_ != this) return;
+    ColliderState& st = *mover.state_;
+    if (!st.object) return;
+    const WorldShape ws = CurrentShape(mover);
+    if (!ws.SameSize(st.built)) return; // the next sync rebuilds it
+    st.built.origin = ws.origin;
+    st.object->setWorldTransform(ToBt(ws.origin, ws.rotation));
+    impl_->world.updateSingleAabb(st.object.get());
+}
+
+void PhysicsWorld::Register(Collider* c) {
+    if (c->world_) return;
+    c->world_ = this;
+    c->state_ = std::make_unique<ColliderState>();
+    c->state_->isCharacter = dynamic_cast<CharacterController*>(c) != nullptr;
+    c->state_->trigger = c->isTrigger;
+    auto& list = impl_->colliders;
+    list.insert(std::upper_bound(list.begin(), list.end(), c,
+                                 [](Collider* x, Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); }),
+                c);
+    impl_->structureDirty = true;
+}
+
+void PhysicsWorld::Unregister(Collider* c) {
+    if (c->world_ != this) return;
+    ColliderState& st = *c->state_;
+    impl_->RemoveStandalone(st);
+    if (st.childIndex >= 0 && st.body) impl_->DetachChildren(st.body);
+    // Forgotten without an exit, so enabling it again sends enter again.
+    const int id = c->GetInstanceID();
+    std::erase_if(impl_->touching, [id](const auto& e) { return e.first.first == id || e.first.second == id; });
+    auto& list = impl_->colliders;
+    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+    c->state_.reset();
+    c->world_ = nullptr;
+    impl_->structureDirty = true;
+}
+
+void PhysicsWorld::Register(Rigidbody* b) {
+    if (b->world_) return;
+    b->world_ = this;
+    b->state_ = std::make_unique<BodyState>();
+    BodyState& s = *b->state_;
+    s.compound = std::make_unique<btCompoundShape>(false, 0);
+    s.kinematic = b->isKinematic;
+    s.useGravity = b->useGravity;
+    btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, s.compound.get());
+    info.m_friction = kFriction;
+    s.body = std::make_unique<btRigidBody>(info);
+    s.body->setUserPointer(b);
+    s.body->setUserIndex(kBodyObject);
+    s.body->setSleepingThresholds(kSleepVelocity, kSleepVelocity);
+    if (!b->isKinematic) {
+        s.body->setLinearVelocity(ToBt(b->velocity_));
+        s.body->setAngularVelocity(ToBt(b->angularVelocity_));
+    }
+    s.structureDirty = true;
+    auto& list = impl_->bodies;
+    list.insert(std::upper_bound(list.begin(), list.end(), b,
+                                 [](Rigidbody* x, Rigidbody* y) { return x->GetInstanceID() < y->GetInstanceID(); }),
+                b);
+    // Its colliders move over to it when the structure is next ensured.
+    impl_->structureDirty = true;
+}
+
+void PhysicsWorld::Unregister(Rigidbody* b) {
+    if (b->world_ != this) return;
+    BodyState& s = *b->state_;
+    b->velocity_ = ToGlm(s.body->getLinearVelocity());
+    b->angularVelocity_ = ToGlm(s.body->getAngularVelocity());
+    impl_->RemoveBody(s);
+    for (Collider* c : impl_->colliders) {
+        ColliderState& st = *c->state_;
+        if (st.body != b) continue;
+        impl_->RemoveStandalone(st);
+        st.body = nullptr;
+        st.childIndex = -1;
+    }
+    auto& list = impl_->bodies;
+    list.erase(std::remove(list.begin(), list.end(), b), list.end());
+    b->state_.reset();
+    b->world_ = nullptr;
+    impl_->structureDirty = true;
+}
+
+void PhysicsWorld::PrepareBody(Rigidbody* b) {
+    if (b->world_ != this) return;
+    impl_->EnsureStructure();
+    impl_->ApplyFields(b);
+}
+
+Rigidbody* PhysicsWorld::AttachedBody(const Collider* c) {
+    if (c->world_ != this) return nullptr;
+    if (c->isTrigger != c->state_->trigger) impl_->structureDirty = true;
+    impl_->EnsureStructure();
+    return c->state_->body;
+}
+
+} // namespace engine

@@ -1,0 +1,215 @@
+// Pins the capsule mover: floors, walls, sliding, steps, slopes, edges, ceilings, its own
+// colliders, settable shape, velocity, and how it meets rigidbodies.
+#include <algorithm>
+#include <cmath>
+
+#include "PhysicsFixture.h"
+#include "engine/Debug.h"
+
+namespace physics_test {
+namespace {
+
+// A default controller (height 2, radius 0.5, skin 0.08) stands this high over the ground.
+constexpr float kStand = 1.08f;
+constexpr float kEps = 0.01f;
+
+class CharacterMoves : public PhysicsTest {
+protected:
+    CharacterController* Hero(const glm::vec3& at) {
+        GameObject* go = Place("Hero", at);
+        return go->AddComponent<CharacterController>();
+    }
+    static glm::vec3 At(const CharacterController* cc) { return cc->transform()->position(); }
+    // Moves `n` times by `delta`; returns the last flags.
+    static CollisionFlags Walk(CharacterController* cc, const glm::vec3& delta, int n) {
+        CollisionFlags flags = CollisionFlags::None;
+        for (int i = 0; i < n; ++i) flags = cc->Move(delta);
+        return flags;
+    }
+};
+
+TEST_F(CharacterMoves, WalksOnAFloorKeepingItsSkinAboveIt) {
+    Ground();
+    CharacterController* cc = Hero({0.f, 1.5f, 0.f});
+    EXPECT_EQ(cc->Move({0.f, -1.f, 0.f}), CollisionFlags::Below);
+    EXPECT_TRUE(cc->isGrounded());
+    EXPECT_NEAR(At(cc).y, kStand, kEps);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(cc->Move({0.1f, -0.05f, 0.f}), CollisionFlags::Below) << i;
+    EXPECT_NEAR(At(cc).x, 2.f, kEps);
+    EXPECT_NEAR(At(cc).y, kStand, kEps);
+    EXPECT_EQ(cc->Move({0.1f, 0.f, 0.f}), CollisionFlags::None) << "no downward motion, no ground contact";
+    EXPECT_FALSE(cc->isGrounded());
+}
+
+TEST_F(CharacterMoves, StopsAtAWallAndSlidesAlongIt) {
+    Ground();
+    Box("Wall", {3.f, 1.5f, 0.f}, {1.f, 3.f, 40.f}); // face at x = 2.5
+    CharacterController* cc = Hero({0.f, kStand, 0.f});
+    const CollisionFlags flags = Walk(cc, {0.1f, -0.05f, 0.f}, 40);
+    EXPECT_EQ(flags, CollisionFlags::Sides | CollisionFlags::Below);
+    EXPECT_NEAR(At(cc).x, 2.5f - 0.58f, kEps);
+    Walk(cc, {0.1f, -0.05f, 0.1f}, 20);
+    EXPECT_NEAR(At(cc).x, 2.5f - 0.58f, kEps);
+    EXPECT_NEAR(At(cc).z, 2.f, 0.05f) << "the along-wall part of the motion survives";
+    EXPECT_NEAR(At(cc).y, kStand, kEps);
+}
+
+TEST_F(CharacterMoves, ClimbsStepsUpToItsStepOffset) {
+    struct Case {
+        float stepHeight;
+        float stepOffset;
+        bool climbs;
+    } cases[] = {
+        {0.2f, 0.3f, true}, {0.4f, 0.3f, false}, {0.6f, 0.3f, false}, {0.6f, 0.7f, true}, {0.2f, 0.f, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Ground();
+        Box("Step", {6.f, c.stepHeight * 0.5f, 0.f}, {9.f, c.stepHeight, 10.f}); // front at x = 1.5
+        CharacterController* cc = Hero({0.f, kStand, 0.f});
+        cc->stepOffset = c.stepOffset;
+        cc->Move({0.f, -0.1f, 0.f});
+        Walk(cc, {0.1f, -0.1f, 0.f}, 30);
+        const std::string what = "step " + std::to_string(c.stepHeight) + " offset " + std::to_string(c.stepOffset);
+        if (c.climbs) {
+            EXPECT_NEAR(At(cc).y, c.stepHeight + kStand, kEps) << what;
+            EXPECT_GT(At(cc).x, 2.5f) << what;
+        } else {
+            EXPECT_NEAR(At(cc).y, kStand, kEps) << what;
+            EXPECT_LT(At(cc).x, 1.5f - 0.4f) << what;
+        }
+        EXPECT_TRUE(cc->isGrounded()) << what;
+    }
+}
+
+TEST_F(CharacterMoves, SlopesSteeperThanTheLimitAreWalls) {
+    struct Case {
+        float degrees;
+        bool climbs;
+    } cases[] = {{20.f, true}, {40.f, true}, {60.f, false}};
+    for (const Case& c : cases) {
+        SetUp();
+        Ground();
+        const float rise = 10.f * std::tan(glm::radians(c.degrees));
+        Place("Ramp", glm::vec3(0.f))
+            ->AddComponent<MeshCollider>()
+            ->SetMesh({{2.f, 0.f, -5.f}, {2.f, 0.f, 5.f}, {12.f, rise, 5.f}, {12.f, rise, -5.f}}, {0, 1, 2, 0, 2, 3});
+        CharacterController* cc = Hero({0.f, kStand, 0.f});
+        cc->Move({0.f, -0.1f, 0.f});
+        Walk(cc, {0.1f, -0.1f, 0.f}, 60);
+        if (c.climbs) {
+            EXPECT_GT(At(cc).y, kStand + 1.f) << c.degrees;
+            EXPECT_TRUE(cc->isGrounded()) << c.degrees;
+        } else {
+            EXPECT_LT(At(cc).y, kStand + 0.3f) << c.degrees;
+            EXPECT_LT(At(cc).x, 2.f) << c.degrees;
+        }
+    }
+}
+
+TEST_F(CharacterMoves, FallsOffAnEdgeAndLandsTheSameWayEveryTime) {
+    auto run = [this] {
+        SetUp();
+        Ground(-3.f);
+        Box("Ledge", {-5.f, -0.5f, 0.f}, {10.f, 1.f, 10.f}); // top at 0, edge at x = 0
+        CharacterController* cc = Hero({-2.f, kStand, 0.f});
+        std::vector<float> trail;
+        std::vector<bool> grounded;
+        float vy = 0.f;
+        const float dt = Time::fixedDeltaTime();
+        for (int i = 0; i < 150; ++i) {
+            vy = cc->isGrounded() ? -1.f : vy - 9.81f * dt;
+            cc->Move(glm::vec3(2.f, vy, 0.f) * dt);
+            Steps(1);
+            grounded.push_back(cc->isGrounded());
+            trail.push_back(At(cc).y);
+        }
+        return std::make_pair(trail, grounded);
+    };
+    const auto [trail, grounded] = run();
+    // grounded on the ledge, then in the air, then grounded below for good
+    const auto firstAir = std::find(grounded.begin(), grounded.end(), false);
+    ASSERT_NE(firstAir, grounded.end());
+    const auto landed = std::find(firstAir, grounded.end(), true);
+    ASSERT_NE(landed, grounded.end());
+    EXPECT_TRUE(std::all_of(grounded.begin(), firstAir, [](bool g) { return g; }));
+    EXPECT_TRUE(std::all_of(landed, grounded.end(), [](bool g) { return g; }));
+    EXPECT_NEAR(trail[static_cast<size_t>(firstAir - grounded.begin()) - 1], kStand, 0.2f) << "left from the ledge";
+    EXPECT_NEAR(trail.back(), -3.f + kStand, kEps);
+    EXPECT_EQ(run().first, trail) << "deterministic";
+}
+
+TEST_F(CharacterMoves, HitsCeilingsAbove) {
+    Ground();
+    Box("Ceiling", {0.f, 3.f, 0.f}, {10.f, 1.f, 10.f}); // underside at 2.5
+    CharacterController* cc = Hero({0.f, kStand, 0.f});
+    EXPECT_EQ(cc->Move({0.f, 1.f, 0.f}), CollisionFlags::Above);
+    EXPECT_NEAR(At(cc).y, 2.5f - 1.08f, kEps);
+}
+
+TEST_F(CharacterMoves, IgnoresItsOwnColliders) {
+    Ground();
+    CharacterController* cc = Hero({0.f, kStand, 0.f});
+    GameObject* weapon = Place("Weapon", {0.4f, kStand, 0.f});
+    weapon->transform()->SetParent(cc->transform());
+    weapon->AddComponent<BoxCollider>()->size = glm::vec3(0.6f);
+    Walk(cc, {0.1f, -0.05f, 0.f}, 10);
+    EXPECT_NEAR(At(cc).x, 1.f, kEps);
+    EXPECT_NEAR(At(cc).y, kStand, kEps);
+}
+
+TEST_F(CharacterMoves, HeightAndCenterCanChange) {
+    Ground();
+    CharacterController* cc = Hero({0.f, 0.5f, 0.f});
+    cc->center = {0.f, 1.f, 0.f};
+    cc->Move({0.f, -1.f, 0.f});
+    EXPECT_NEAR(At(cc).y, 0.08f, kEps) << "the feet are at the origin";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.f, 5.f, 0.f}, {0.f, -1.f, 0.f}, hit));
+    EXPECT_NEAR(hit.point.y, 2.08f, kEps);
+    cc->height = 1.4f;
+    cc->center = {0.f, 0.7f, 0.f};
+    ASSERT_TRUE(Physics::Raycast({0.f, 5.f, 0.f}, {0.f, -1.f, 0.f}, hit));
+    EXPECT_NEAR(hit.point.y, 1.48f, kEps) << "queries see the crouched capsule";
+    Box("LowCeiling", {3.f, 2.2f, 0.f}, {2.f, 1.f, 10.f}); // underside at 1.7
+    Walk(cc, {0.1f, -0.05f, 0.f}, 30);
+    EXPECT_GT(At(cc).x, 2.9f) << "fits under while crouched";
+}
+
+TEST_F(CharacterMoves, ReportsVelocityAndSimpleMoveFalls) {
+    Ground();
+    CharacterController* cc = Hero({0.f, 3.f, 0.f});
+    Steps(1);
+    for (int i = 0; i < 60; ++i) {
+        cc->SimpleMove({2.f, 5.f, 0.f});
+        Steps(1);
+    }
+    EXPECT_TRUE(cc->isGrounded());
+    EXPECT_NEAR(At(cc).y, kStand, kEps) << "fell and landed; the y speed is ignored";
+    EXPECT_NEAR(cc->velocity().x, 2.f, 1e-3f);
+    EXPECT_NEAR(At(cc).x, 60 * 2.f * Time::fixedDeltaTime(), kEps);
+}
+
+TEST_F(CharacterMoves, BlocksRigidbodiesWithoutBeingPushed) {
+    Ground();
+    CharacterController* cc = Hero({0.f, kStand, 0.f});
+    cc->Move({0.f, -0.1f, 0.f});
+    const glm::vec3 before = At(cc);
+    Rigidbody* ball = Sphere("Ball", {0.f, 4.f, 0.f}, 0.5f)->gameObject()->AddComponent<Rigidbody>();
+    ball->mass = 50.f;
+    Steps(60);
+    EXPECT_NEAR(ball->transform()->position().y, 2.08f + 0.5f, 0.05f) << "rests on the capsule's top";
+    EXPECT_EQ(At(cc), before);
+}
+
+TEST_F(CharacterMoves, DisabledControllerDoesNotMove) {
+    CharacterController* cc = Hero({0.f, kStand, 0.f});
+    cc->SetEnabled(false);
+    Debug::ClearCapture();
+    EXPECT_EQ(cc->Move({1.f, 0.f, 0.f}), CollisionFlags::None);
+    EXPECT_EQ(At(cc), glm::vec3(0.f, kStand, 0.f));
+    EXPECT_TRUE(Debug::CapturedContains("inactive controller", LogType::Error, false));
+}
+
+} // namespace
+} // namespace physics_test

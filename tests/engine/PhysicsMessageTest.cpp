@@ -1,0 +1,219 @@
+// Pins the trigger and collision messages: who hears them, exactly once per side, and the
+// switched-on, disabled and never-paired cases.
+#include <functional>
+
+#include "PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+using PhysicsMessages = PhysicsTest;
+
+// A kinematic sphere moved by its transform.
+SphereCollider* Probe(const glm::vec3& at) {
+    SphereCollider* s = Sphere("Probe", at, 0.25f);
+    s->gameObject()->AddComponent<Rigidbody>()->isKinematic = true;
+    return s;
+}
+
+BoxCollider* Zone(const glm::vec3& at) {
+    BoxCollider* b = Box("Zone", at, glm::vec3(2.f));
+    b->isTrigger = true;
+    return b;
+}
+
+TEST_F(PhysicsMessages, TriggerEnterStayAndExitReachBothSidesOnce) {
+    Listen(Zone(glm::vec3(0.f))->gameObject());
+    SphereCollider* probe = Probe({5.f, 0.f, 0.f});
+    Listen(probe->gameObject());
+    Steps(2);
+    EXPECT_TRUE(messages.empty());
+
+    probe->transform()->SetPosition(glm::vec3(0.f));
+    Steps(1);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Zone:TriggerEnter:Probe", "Probe:TriggerEnter:Zone"}));
+    messages.clear();
+    Steps(3);
+    EXPECT_EQ(Count("Zone:TriggerStay:Probe"), 3);
+    EXPECT_EQ(Count("Probe:TriggerStay:Zone"), 3);
+    EXPECT_EQ(messages.size(), 6u);
+
+    messages.clear();
+    probe->transform()->SetPosition({5.f, 0.f, 0.f});
+    Steps(3);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Zone:TriggerExit:Probe", "Probe:TriggerExit:Zone"}));
+}
+
+TEST_F(PhysicsMessages, ATriggerSwitchedOnAroundAColliderSendsEnter) {
+    struct Case {
+        const char* how;
+        std::function<void(BoxCollider*)> prepare, switchOn;
+    } cases[] = {
+        {"enabled", [](BoxCollider* z) { z->SetEnabled(false); }, [](BoxCollider* z) { z->SetEnabled(true); }},
+        {"activated", [](BoxCollider* z) { z->gameObject()->SetActive(false); },
+         [](BoxCollider* z) { z->gameObject()->SetActive(true); }},
+        {"made a trigger", [](BoxCollider* z) { z->isTrigger = false; }, [](BoxCollider* z) { z->isTrigger = true; }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        messages.clear();
+        BoxCollider* zone = Zone(glm::vec3(0.f));
+        Listen(zone->gameObject());
+        c.prepare(zone);
+        Listen(Probe(glm::vec3(0.f))->gameObject());
+        Steps(2);
+        EXPECT_TRUE(messages.empty()) << c.how;
+        c.switchOn(zone);
+        Steps(1);
+        EXPECT_EQ(messages, (std::vector<std::string>{"Zone:TriggerEnter:Probe", "Probe:TriggerEnter:Zone"})) << c.how;
+    }
+}
+
+TEST_F(PhysicsMessages, DisablingInsideSendsNoExitAndEnablingAgainSendsEnter) {
+    BoxCollider* zone = Zone(glm::vec3(0.f));
+    Listen(zone->gameObject());
+    Listen(Probe(glm::vec3(0.f))->gameObject());
+    Steps(1);
+    messages.clear();
+    zone->SetEnabled(false);
+    Steps(2);
+    EXPECT_TRUE(messages.empty());
+    zone->SetEnabled(true);
+    Steps(1);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Zone:TriggerEnter:Probe", "Probe:TriggerEnter:Zone"}));
+    messages.clear();
+    // Off and on again within one frame still starts over.
+    zone->SetEnabled(false);
+    zone->SetEnabled(true);
+    Steps(1);
+    EXPECT_EQ(Count("Zone:TriggerEnter:Probe"), 1);
+}
+
+TEST_F(PhysicsMessages, TheRigidbodysObjectHearsItsChildCollidersMessages) {
+    GameObject* body = Place("Body", {5.f, 0.f, 0.f});
+    body->AddComponent<Rigidbody>()->isKinematic = true;
+    Listen(body);
+    GameObject* hand = Place("Hand", {5.f, 0.f, 0.f});
+    hand->transform()->SetParent(body->transform());
+    hand->AddComponent<SphereCollider>()->isTrigger = true;
+    Listen(hand);
+    Listen(Box("Crate", glm::vec3(0.f), glm::vec3(1.f))->gameObject());
+    Steps(1);
+    body->transform()->SetPosition(glm::vec3(0.f));
+    Steps(1);
+    EXPECT_EQ(Count("Hand:TriggerEnter:Crate"), 1);
+    EXPECT_EQ(Count("Body:TriggerEnter:Crate"), 1);
+    EXPECT_EQ(Count("Crate:TriggerEnter:Hand"), 1);
+    EXPECT_EQ(messages.size(), 3u);
+}
+
+TEST_F(PhysicsMessages, PairsThatNeverMessage) {
+    struct Case {
+        const char* what;
+        std::function<void()> build;
+    } cases[] = {
+        {"static trigger and static collider",
+         [] {
+             Zone(glm::vec3(0.f));
+             Sphere("Probe", glm::vec3(0.f), 0.25f);
+         }},
+        {"kinematic and static solids",
+         [] {
+             Box("Zone", glm::vec3(0.f), glm::vec3(2.f));
+             Probe(glm::vec3(0.f));
+         }},
+        {"layers that ignore each other",
+         [] {
+             Zone(glm::vec3(0.f))->gameObject()->layer = 8;
+             Probe(glm::vec3(0.f))->gameObject()->layer = 9;
+             Physics::IgnoreLayerCollision(8, 9);
+         }},
+        {"an ignored pair", [] { Physics::IgnoreCollision(Zone(glm::vec3(0.f)), Probe(glm::vec3(0.f))); }},
+        {"a body that detects no collisions",
+         [] {
+             Zone(glm::vec3(0.f));
+             Probe(glm::vec3(0.f))->gameObject()->GetComponent<Rigidbody>()->detectCollisions = false;
+         }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        messages.clear();
+        c.build();
+        for (GameObject* go : Engine::Get().AllGameObjects()) Listen(go);
+        Steps(3);
+        EXPECT_TRUE(messages.empty()) << c.what;
+    }
+}
+
+TEST_F(PhysicsMessages, AnIgnoredPairThatWasTouchingIsDroppedWithoutExit) {
+    BoxCollider* zone = Zone(glm::vec3(0.f));
+    SphereCollider* probe = Probe(glm::vec3(0.f));
+    Listen(zone->gameObject());
+    Steps(1);
+    ASSERT_EQ(Count("Zone:TriggerEnter:Probe"), 1);
+    messages.clear();
+    Physics::IgnoreCollision(zone, probe);
+    EXPECT_TRUE(Physics::GetIgnoreCollision(probe, zone));
+    Steps(2);
+    EXPECT_TRUE(messages.empty());
+    Physics::IgnoreCollision(zone, probe, false);
+    Steps(1);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Zone:TriggerEnter:Probe"}));
+}
+
+TEST_F(PhysicsMessages, ACharacterWalkingIntoATriggerEntersIt) {
+    Ground();
+    Listen(Zone({3.f, 1.f, 0.f})->gameObject());
+    GameObject* hero = Place("Hero", {0.f, 1.1f, 0.f});
+    auto* cc = hero->AddComponent<CharacterController>();
+    Listen(hero);
+    for (int i = 0; i < 20; ++i) {
+        cc->Move({0.1f, -0.1f, 0.f});
+        Steps(1);
+    }
+    EXPECT_EQ(Count("Zone:TriggerEnter:Hero"), 1);
+    EXPECT_EQ(Count("Hero:TriggerEnter:Zone"), 1);
+}
+
+TEST_F(PhysicsMessages, CollisionMessagesCarryTheOtherSideAndTheImpact) {
+    MeshCollider* ground = Ground();
+    BoxCollider* crate = Box("Crate", {0.f, 2.f, 0.f}, glm::vec3(1.f));
+    auto* rb = crate->gameObject()->AddComponent<Rigidbody>();
+    MessageLog* crateLog = Listen(crate->gameObject());
+    MessageLog* groundLog = Listen(ground->gameObject());
+    for (int i = 0; i < 100 && Count("Crate:CollisionEnter:Ground") == 0; ++i) Steps(1);
+    ASSERT_EQ(Count("Crate:CollisionEnter:Ground"), 1);
+    EXPECT_EQ(Count("Ground:CollisionEnter:Crate"), 1);
+
+    const Collision& hit = crateLog->lastCollision;
+    EXPECT_EQ(hit.collider, ground);
+    EXPECT_EQ(hit.gameObject, ground->gameObject());
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_LT(hit.relativeVelocity.y, -4.f) << "fell about 1.5 m";
+    ASSERT_GT(hit.contactCount(), 0);
+    EXPECT_NEAR(hit.GetContact(0).normal.y, 1.f, 1e-3f);
+    EXPECT_EQ(hit.GetContact(0).thisCollider, crate);
+    EXPECT_EQ(hit.GetContact(0).otherCollider, ground);
+
+    const Collision& seen = groundLog->lastCollision;
+    EXPECT_EQ(seen.collider, crate);
+    EXPECT_EQ(seen.rigidbody, rb);
+    EXPECT_EQ(seen.transform, crate->transform());
+    EXPECT_GT(seen.relativeVelocity.y, 4.f);
+    ASSERT_GT(seen.contactCount(), 0);
+    EXPECT_NEAR(seen.GetContact(0).normal.y, -1.f, 1e-3f);
+
+    messages.clear();
+    Steps(20);
+    EXPECT_EQ(Count("Crate:CollisionStay:Ground"), 20) << "resting contact stays put";
+    EXPECT_EQ(Count("Crate:CollisionEnter:Ground"), 0);
+
+    messages.clear();
+    crate->transform()->SetPosition({0.f, 5.f, 0.f});
+    Steps(2);
+    EXPECT_EQ(Count("Crate:CollisionExit:Ground"), 1);
+    EXPECT_EQ(Count("Crate:CollisionStay:Ground"), 0);
+}
+
+} // namespace
+} // namespace physics_test

@@ -1,0 +1,229 @@
+// Pins the physics queries: nearest hits, masks, trigger inclusion, start-inside rules,
+// stable orders, scale, moved transforms, nearest points and layer names.
+#include <nlohmann/json.hpp>
+
+#include "PhysicsFixture.h"
+#include "engine/ComponentRegistry.h"
+
+namespace physics_test {
+namespace {
+
+constexpr float kEps = 1e-3f;
+const glm::vec3 kForward(0.f, 0.f, 1.f);
+
+using PhysicsQuery = PhysicsTest;
+
+TEST_F(PhysicsQuery, RaycastReportsTheNearestHitWithPointNormalAndDistance) {
+    Box("Far", {0.f, 0.f, 10.f}, glm::vec3(2.f));
+    Box("Near", {0.f, 0.f, 5.f}, glm::vec3(2.f));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(glm::vec3(0.f, 0.5f, 0.f), kForward, hit));
+    EXPECT_EQ(hit.collider->gameObject()->name, "Near");
+    EXPECT_NEAR(hit.distance, 4.f, kEps);
+    EXPECT_NEAR(hit.point.z, 4.f, kEps);
+    EXPECT_NEAR(hit.point.y, 0.5f, kEps);
+    EXPECT_NEAR(hit.normal.z, -1.f, kEps);
+    EXPECT_EQ(hit.transform(), hit.collider->transform());
+    EXPECT_EQ(hit.rigidbody(), nullptr);
+    EXPECT_FALSE(Physics::Raycast(glm::vec3(0.f, 0.5f, 0.f), kForward, 3.9f)) << "stops at maxDistance";
+    EXPECT_FALSE(Physics::Raycast(glm::vec3(0.f, 5.f, 0.f), kForward)) << "passes above";
+}
+
+TEST_F(PhysicsQuery, RaycastRespectsLayerMasks) {
+    Box("Wall", {0.f, 0.f, 5.f}, glm::vec3(2.f), 8);
+    struct Case {
+        int mask;
+        bool hits;
+    } cases[] = {
+        {Physics::DefaultRaycastLayers, true}, {1 << 8, true}, {(1 << 8) | 1, true}, {1 << 9, false}, {0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Physics::Raycast(glm::vec3(0.f), kForward, Physics::Infinity, c.mask), c.hits) << "mask " << c.mask;
+    Box("Hidden", {0.f, 0.f, 3.f}, glm::vec3(1.f), 2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(glm::vec3(0.f), kForward, hit));
+    EXPECT_EQ(hit.collider->gameObject()->name, "Wall") << "the default mask skips 'Ignore Raycast'";
+}
+
+TEST_F(PhysicsQuery, TriggerInclusionFollowsTheQueryAndTheGlobalSwitch) {
+    Box("Trigger", {0.f, 0.f, 5.f}, glm::vec3(2.f))->isTrigger = true;
+    using Q = QueryTriggerInteraction;
+    struct Case {
+        bool global;
+        Q q;
+        bool hits;
+    } cases[] = {
+        {true, Q::UseGlobal, true}, {false, Q::UseGlobal, false}, {true, Q::Ignore, false},
+        {false, Q::Collide, true},  {true, Q::Collide, true},
+    };
+    for (const Case& c : cases) {
+        Physics::SetQueriesHitTriggers(c.global);
+        const bool ray = Physics::Raycast(glm::vec3(0.f), kForward, Physics::Infinity, Physics::AllLayers, c.q);
+        const bool overlap = !Physics::OverlapSphere({0.f, 0.f, 5.f}, 0.1f, Physics::AllLayers, c.q).empty();
+        EXPECT_EQ(ray, c.hits) << "global " << c.global << " query " << static_cast<int>(c.q);
+        EXPECT_EQ(overlap, c.hits) << "global " << c.global << " query " << static_cast<int>(c.q);
+    }
+}
+
+TEST_F(PhysicsQuery, RaysAndCastsPassOutOfTheCollidersTheyStartIn) {
+    Box("Around", {0.f, 0.f, 0.f}, glm::vec3(2.f));
+    Sphere("Ball", {0.f, 0.f, 0.f}, 0.5f);
+    Box("Beyond", {0.f, 0.f, 6.f}, glm::vec3(2.f));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(glm::vec3(0.f), kForward, hit));
+    EXPECT_EQ(hit.collider->gameObject()->name, "Beyond");
+    ASSERT_TRUE(Physics::SphereCast(glm::vec3(0.f), 0.25f, kForward, hit));
+    EXPECT_EQ(hit.collider->gameObject()->name, "Beyond");
+    EXPECT_NEAR(hit.distance, 5.f - 0.25f, 0.01f);
+    EXPECT_NEAR(hit.point.z, 5.f, 0.01f);
+}
+
+TEST_F(PhysicsQuery, RaycastAllListsEachColliderOnceNearestFirst) {
+    Box("C", {0.f, 0.f, 9.f}, glm::vec3(1.f));
+    Box("A", {0.f, 0.f, 3.f}, glm::vec3(1.f));
+    Ground(-0.4f); // parallel to the ray, below it
+    Box("B", {0.f, 0.f, 6.f}, glm::vec3(1.f));
+    std::vector<std::string> names;
+    for (const RaycastHit& h : Physics::RaycastAll(glm::vec3(0.f), kForward))
+        names.push_back(h.collider->gameObject()->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(PhysicsQuery, OverlapSphereListsTouchingCollidersInCreationOrder) {
+    Sphere("First", {1.9f, 0.f, 0.f}, 0.5f);
+    Box("Second", {-1.f, 0.f, 0.f}, glm::vec3(1.f));
+    Sphere("Outside", {0.f, 0.f, 3.f}, 0.5f);
+    Box("Third", {0.f, 1.9f, 0.f}, glm::vec3(1.f)); // edge 1.4 away
+    std::vector<std::string> names;
+    for (Collider* c : Physics::OverlapSphere(glm::vec3(0.f), 1.5f)) names.push_back(c->gameObject()->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"First", "Second", "Third"}));
+    EXPECT_TRUE(Physics::CheckSphere(glm::vec3(0.f), 1.5f));
+    EXPECT_FALSE(Physics::CheckSphere({0.f, -5.f, 0.f}, 1.f));
+}
+
+TEST_F(PhysicsQuery, OverlapSphereReachesMeshGround) {
+    Ground(0.f);
+    EXPECT_EQ(Physics::OverlapSphere({30.f, 0.4f, -20.f}, 0.5f).size(), 1u);
+    EXPECT_TRUE(Physics::OverlapSphere({30.f, 0.6f, -20.f}, 0.5f).empty());
+}
+
+TEST_F(PhysicsQuery, QueriesSeeTransformsMovedSinceTheLastStep) {
+    BoxCollider* box = Box("Mover", {0.f, 0.f, 5.f}, glm::vec3(1.f));
+    Steps(1);
+    box->transform()->SetPosition({10.f, 0.f, 5.f});
+    EXPECT_FALSE(Physics::Raycast(glm::vec3(0.f), kForward));
+    EXPECT_TRUE(Physics::Raycast({10.f, 0.f, 0.f}, kForward));
+    box->size = glm::vec3(4.f); // fields are picked up too
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({10.f, 0.f, 0.f}, kForward, hit));
+    EXPECT_NEAR(hit.distance, 3.f, kEps);
+}
+
+TEST_F(PhysicsQuery, TransformScaleSizesTheShapes) {
+    BoxCollider* box = Box("Box", {0.f, 0.f, 5.f}, glm::vec3(1.f));
+    box->transform()->localScale = {1.f, 1.f, 4.f};
+    SphereCollider* ball = Sphere("Ball", {0.f, 10.f, 5.f}, 0.5f);
+    ball->transform()->localScale = glm::vec3(3.f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(glm::vec3(0.f), kForward, hit));
+    EXPECT_NEAR(hit.distance, 3.f, kEps);
+    ASSERT_TRUE(Physics::Raycast({0.f, 10.f, 0.f}, kForward, hit));
+    EXPECT_NEAR(hit.distance, 3.5f, 0.01f);
+    EXPECT_NEAR(box->bounds().extents.z, 2.f, kEps);
+}
+
+TEST_F(PhysicsQuery, HitsOnARigidbodyNameTheChildColliderAndTheBody) {
+    GameObject* root = Place("Body", {0.f, 0.f, 0.f});
+    auto* rb = root->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    GameObject* arm = Place("Arm", {0.f, 0.f, 5.f});
+    arm->transform()->SetParent(root->transform());
+    arm->AddComponent<BoxCollider>();
+    GameObject* leg = Place("Leg", {0.f, 3.f, 5.f});
+    leg->transform()->SetParent(root->transform());
+    auto* legBox = leg->AddComponent<BoxCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.f, 3.f, 0.f}, kForward, hit));
+    EXPECT_EQ(hit.collider.get(), legBox);
+    EXPECT_EQ(hit.rigidbody(), rb);
+    EXPECT_EQ(hit.transform(), root->transform());
+    EXPECT_EQ(legBox->attachedRigidbody(), rb);
+    auto overlaps = Physics::OverlapSphere({0.f, 0.f, 5.f}, 0.1f);
+    ASSERT_EQ(overlaps.size(), 1u);
+    EXPECT_EQ(overlaps[0]->gameObject(), arm);
+}
+
+TEST_F(PhysicsQuery, LinecastStopsAtItsEnd) {
+    Box("Wall", {0.f, 0.f, 5.f}, glm::vec3(1.f));
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Linecast(glm::vec3(0.f), {0.f, 0.f, 6.f}, hit));
+    EXPECT_NEAR(hit.point.z, 4.5f, kEps);
+    EXPECT_FALSE(Physics::Linecast(glm::vec3(0.f), {0.f, 0.f, 4.f}));
+}
+
+TEST_F(PhysicsQuery, SphereCastGroundProbeFromInsideACharacter) {
+    Ground(0.f);
+    GameObject* hero = Place("Hero", {0.f, 1.08f, 0.f});
+    hero->AddComponent<CharacterController>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::SphereCast(hero->transform()->position(), 0.05f, {0.f, -1.f, 0.f}, hit, 1.5f,
+                                    Physics::AllLayers, QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->gameObject()->name, "Ground");
+    EXPECT_NEAR(hit.distance, 1.03f, 0.01f);
+    EXPECT_NEAR(hit.normal.y, 1.f, kEps);
+}
+
+TEST_F(PhysicsQuery, ClosestPointAndBoundsOfEachShape) {
+    BoxCollider* box = Box("Box", {0.f, 0.f, 0.f}, {2.f, 2.f, 2.f});
+    box->transform()->SetEulerAngles({0.f, 45.f, 0.f});
+    SphereCollider* ball = Sphere("Ball", {10.f, 0.f, 0.f}, 1.f);
+    auto* capsule = Place("Capsule", {20.f, 0.f, 0.f})->AddComponent<CapsuleCollider>();
+    capsule->direction = 0;
+    struct Case {
+        Collider* collider;
+        glm::vec3 query;
+        glm::vec3 expected;
+    } cases[] = {
+        {box, {0.f, 0.5f, 0.f}, {0.f, 0.5f, 0.f}},          // inside
+        {box, {0.f, 5.f, 0.f}, {0.f, 1.f, 0.f}},            // above the top face
+        {box, {5.f, 0.f, 0.f}, {std::sqrt(2.f), 0.f, 0.f}}, // towards a corner of the turned box
+        {ball, {13.f, 0.f, 0.f}, {11.f, 0.f, 0.f}},
+        {capsule, {20.5f, 3.f, 0.f}, {20.5f, 0.5f, 0.f}}, // above the end of its segment
+        {capsule, {23.f, 0.f, 0.f}, {21.f, 0.f, 0.f}},    // past the tip
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 p = c.collider->ClosestPoint(c.query);
+        EXPECT_NEAR(glm::length(p - c.expected), 0.f, kEps)
+            << c.collider->gameObject()->name << " from " << c.query.x << "," << c.query.y << "," << c.query.z;
+    }
+    EXPECT_NEAR(box->bounds().extents.x, std::sqrt(2.f), kEps);
+    EXPECT_NEAR(capsule->bounds().extents.x, 1.f, kEps);
+    EXPECT_NEAR(capsule->bounds().extents.y, 0.5f, kEps);
+}
+
+TEST_F(PhysicsQuery, LayerNamesAndMasks) {
+    LayerMask::SetLayerName(9, "Player");
+    LayerMask::SetLayerName(10, "Enemy");
+    EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
+    EXPECT_EQ(LayerMask::NameToLayer("Ignore Raycast"), 2);
+    EXPECT_EQ(LayerMask::NameToLayer("Water"), 4);
+    EXPECT_EQ(LayerMask::NameToLayer("Player"), 9);
+    EXPECT_EQ(LayerMask::NameToLayer("Nothing"), -1);
+    EXPECT_EQ(LayerMask::LayerToName(5), "UI");
+    EXPECT_EQ(LayerMask::LayerToName(3), "");
+    EXPECT_EQ(LayerMask::GetMask("Player", "Enemy", "Nothing"), (1 << 9) | (1 << 10));
+
+    DecodeContext ctx;
+    LayerMask mask;
+    DecodeValue(nlohmann::json::parse(R"(["Default", "Enemy"])"), mask, ctx);
+    EXPECT_EQ(mask.value, 1 | (1 << 10));
+    DecodeValue(nlohmann::json(256), mask, ctx);
+    EXPECT_EQ(mask.value, 256);
+    EXPECT_TRUE(ctx.errors.empty());
+    DecodeValue(nlohmann::json::parse(R"(["Nothing"])"), mask, ctx);
+    EXPECT_EQ(mask.value, 256) << "a bad list keeps the old value";
+    EXPECT_EQ(ctx.errors.size(), 1u);
+}
+
+} // namespace
+} // namespace physics_test
