@@ -6,12 +6,26 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/LobbyPlatformAdapter.h"
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/EngineTypes.h"
-#include "engine/SceneManager.h"
 #include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/SceneManager.h"
+#include "engine/ui/UiDriver.h"
+#include "framework/boot/BootTypes.h"
+#include "framework/boot/UI_SceneLoading.h"
+#include "framework/events/EventManager.h"
+#include "framework/lobby/LobbyTypes.h"
+#include "framework/lobby/kv_LobbyUI.h"
+#include "framework/match/MatchRegistration.h"
+#include "framework/settings/kv_GameData.h"
+#include "framework/utils/UtilityTypes.h"
+#include "platform/backend/EmbeddedBackend.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "services/PlatformServiceEvents.h"
 
 namespace app {
 
@@ -22,7 +36,70 @@ struct Options {
     std::string dataDir = "brawler-data";
     bool realtime = false;
     bool quiet = false;
+    bool offline = false;
     float maxSeconds = 3600.f;
+};
+
+// Plays the menu the way a player would: through clicks on the shown windows only.
+class MenuAutopilot {
+public:
+    explicit MenuAutopilot(bool quiet) : quiet_(quiet) {}
+
+    // Returns false when the run cannot go on (reason printed).
+    bool Step() {
+        kv_LobbyUI* lobby = kv_LobbyUI::Instance();
+        if (!lobby) return true;
+        const std::string& window = lobby->currentWindow;
+        if (window != lastWindow_) {
+            lastWindow_ = window;
+            Say("window: " + (window.empty() ? std::string("(none)") : window));
+        }
+        if (window == "terms_conditions" && !termsAccepted_ && ui_.Click("MenuCanvas/terms_conditions/Accept")) {
+            termsAccepted_ = true;
+            Say("autopilot: accepted the terms of use");
+        }
+        if (window == "player name" && !nameConfirmed_) {
+            const std::string name = ui_.ReadValue("MenuCanvas/player name/NameField");
+            if (ui_.Click("MenuCanvas/player name/OK")) {
+                nameConfirmed_ = true;
+                Say("autopilot: confirmed the name \"" + name + "\"");
+            }
+        }
+        if (window == lobby->MainWindowName) {
+            if (lobby->DisconnectCauseUI && lobby->DisconnectCauseUI->activeSelf()) {
+                Say("no network: " + ui_.ReadText("MenuCanvas/DisconnectCause"));
+                offlineEnd_ = true;
+                return false;
+            }
+            if (!playPressed_ && ui_.Click("MenuCanvas/room list/Play")) {
+                playPressed_ = true;
+                Say("autopilot: pressed play as \"" + ui_.ReadText("MenuCanvas/room list/PlayerName") + "\"");
+            }
+        }
+        if (playPressed_ && !loadChecked_ && window == "scene_loading_ui") {
+            loadChecked_ = true;
+            auto* loading = engine::FindObjectOfType<UI_SceneLoading>(true);
+            if (!loading || !loading->sceneLoadOp) {
+                std::cerr << "brawler: the level scene could not be loaded" << std::endl;
+                return false;
+            }
+        }
+        return true;
+    }
+    bool offlineEnd() const { return offlineEnd_; }
+
+private:
+    void Say(const std::string& line) const {
+        if (!quiet_) std::cout << line << std::endl;
+    }
+    engine::UiDriver ui_;
+    bool quiet_;
+    std::string lastWindow_;
+    bool termsAccepted_ = false;
+    bool nameConfirmed_ = false;
+    bool playPressed_ = false;
+    bool loadChecked_ = false;
+    bool offlineEnd_ = false;
 };
 } // namespace
 
@@ -35,32 +112,71 @@ int RunBrawler(int argc, char** argv) {
     cli.add_option("--data-dir", opt.dataDir, "Directory for preferences and the embedded back end");
     cli.add_flag("--realtime", opt.realtime, "Run at wall-clock speed instead of as fast as possible");
     cli.add_flag("--quiet", opt.quiet, "Print nothing but errors");
+    cli.add_flag("--offline", opt.offline, "Start with no network reachability");
     cli.add_option("--max-seconds", opt.maxSeconds, "Stop after this much game time");
     CLI11_PARSE(cli, argc, argv);
 
     engine::Random::InitState(opt.seed);
     engine::Debug::echo() = !opt.quiet;
     std::filesystem::create_directories(opt.dataDir);
+    engine::Application::persistentDataPath() = opt.dataDir;
+    if (opt.offline) engine::Application::internetReachability() = engine::NetworkReachability::NotReachable;
     platform::PlayerPrefs::Open(opt.dataDir);
+
+    auto backend = platform::backend::EmbeddedBackend::Open(opt.dataDir,
+                                                            std::filesystem::path(engine::Resources::DataRoot()) / "backend");
+    if (!backend) {
+        std::cerr << "brawler: cannot open the back end in " << opt.dataDir << std::endl;
+        return 1;
+    }
+    platform::backend::SetClient(backend);
+    ILobbyPlatform::Current() = MakeLobbyPlatform();
 
     engine::Engine& e = engine::Engine::Get();
     engine::RegisterEngineTypes();
+    Velqo::Utils::RegisterUtilityTypes();
+    RegisterSettingsTypes();
+    RegisterMatchTypes();
+    RegisterBootTypes();
+    RegisterLobbyTypes();
+    RegisterServiceTypes();
+
+    auto say = [&](const std::string& line) {
+        if (!opt.quiet) std::cout << line << std::endl;
+    };
     engine::SceneManager::AddSceneLoadedListener([&](engine::Scene& scene) {
-        if (!opt.quiet) std::cout << "scene loaded: " << scene.name << " (build index " << scene.buildIndex << ")" << std::endl;
+        say("scene loaded: " + scene.name + " (build index " + std::to_string(scene.buildIndex) + ")");
     });
+    namespace ps = Velqo::Framework::PlatformServices;
+    using Bus = Velqo::Framework::Events::EventManager<>;
+    Bus::Subscribe(ps::PlatformServiceEvents::BASE_AUTH_COMPLETE, [&] { say("milestone: signed in"); });
+    Bus::Subscribe(ps::PlatformServiceEvents::GAME_SERVICES_INITIALIZED, [&] { say("milestone: game services initialized"); });
+
     if (opt.level.empty())
         engine::SceneManager::LoadScene(0);
     else
         engine::SceneManager::LoadScene(opt.level);
 
-    // Step until the game quits, or until the loaded scenes hold nothing that could act.
+    MenuAutopilot menu(opt.quiet);
+    int exitCode = 0;
+    // Step until the game quits, the menu cannot go on, or the loaded scenes hold nothing
+    // that could act.
     const float dt = 1.f / 60.f;
     for (float t = 0.f; t < opt.maxSeconds && !e.quitRequested; t += dt) {
         e.Step(dt);
+        if (!menu.Step()) {
+            exitCode = menu.offlineEnd() ? 0 : 1;
+            break;
+        }
         if (e.time().frameCount > 2 && e.AllGameObjects(true).empty()) break;
     }
+    if (e.quitRequested) exitCode = e.exitCode;
+    engine::Engine::Reset();
+    ILobbyPlatform::Current().reset();
+    platform::backend::SetClient(nullptr);
+    backend.reset();
     platform::PlayerPrefs::Close();
-    return e.exitCode;
+    return exitCode;
 }
 
 } // namespace app

@@ -10,10 +10,12 @@
 
 #include "engine/media/Audio.h"
 #include "framework/events/Multicast.h"
+#include "framework/match/DamageData.h"
 #include "framework/match/MatchRecords.h"
 
-// Payloads owned by later subsystems (combat, weapons, camera).
-struct DamageData;
+using DamageData = Velqo::Framework::Combat::DamageData;
+
+// Payloads owned by later subsystems (weapons, camera).
 struct GunPickUpData;
 struct ShakerPresent;
 

@@ -1,0 +1,69 @@
+#include "app/LobbyPlatformAdapter.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Debug.h"
+#include "services/PlatformServices.h"
+#include "services/TitleDataService.h"
+#include "services/Version.h"
+
+namespace app {
+
+namespace ps = Velqo::Framework::PlatformServices;
+
+namespace {
+
+class FacadeLobbyPlatform final : public ILobbyPlatform {
+public:
+    bool Exists() override { return ps::PlatformServices::Instance() != nullptr; }
+    bool IsInitialized() override {
+        auto* f = ps::PlatformServices::Instance();
+        return f && f->IsInitialized();
+    }
+    void Initialize() override {
+        if (auto* f = ps::PlatformServices::Instance()) f->Initialize();
+    }
+    void SendSessionBegin() override {
+        // The analytics service has no events yet; the call is kept visible in the log.
+        engine::Debug::Log("Analytics : session begin : login " + std::to_string(LoginMode()));
+    }
+    void SendUserNameCreated(const std::string& loginMode, const std::string& name) override {
+        engine::Debug::Log("Analytics : user name created : " + loginMode + " : " + name);
+    }
+    int LoginMode() override {
+        auto* f = ps::PlatformServices::Instance();
+        return f ? static_cast<int>(f->loginMode()) : static_cast<int>(ps::LoginMethod::GUEST_LOGIN);
+    }
+    std::optional<LobbyTitleVersions> TitleVersions() override {
+        auto* f = ps::PlatformServices::Instance();
+        auto title = f ? f->GetService<ps::ITitleDataService>() : nullptr;
+        if (!title) return std::nullopt;
+        LobbyTitleVersions v;
+        const auto app = title->AppVersion();
+        const auto min = title->MinAppVersion();
+        v.appVersion = app ? app->ToString() : "";
+        v.minVersion = title->GetData(ps::TitleDataKeys::AppMinVersion);
+        v.storeFrontURL = title->StoreFrontURL();
+        v.minVersionKnown = min.has_value() && app.has_value();
+        v.appTooOld = v.minVersionKnown && *app < *min;
+        return v;
+    }
+    std::optional<std::string> GetUserData(const std::string& key) override {
+        auto* f = ps::PlatformServices::Instance();
+        return f ? f->GetUserData(key) : std::nullopt;
+    }
+    void SetUserData(const std::string& key, const std::string& value) override {
+        if (auto* f = ps::PlatformServices::Instance()) f->SetUserData(key, value);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<ILobbyPlatform> MakeLobbyPlatform() { return std::make_shared<FacadeLobbyPlatform>(); }
+
+void RegisterServiceTypes() {
+    auto& r = engine::ComponentRegistry::Get();
+    r.Register<ps::PlatformServices>("PlatformServices");
+    r.Register<ps::ConnectPlatformStatus>("ConnectPlatformStatus");
+}
+
+} // namespace app

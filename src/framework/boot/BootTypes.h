@@ -1,0 +1,3 @@
+#pragma once
+// Field tables of the boot scene's and the loading overlays' components.
+void RegisterBootTypes();

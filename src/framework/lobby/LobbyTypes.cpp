@@ -1,0 +1,33 @@
+#include "framework/lobby/LobbyTypes.h"
+
+#include "engine/ComponentRegistry.h"
+#include "framework/lobby/kv_Lobby.h"
+#include "framework/lobby/kv_LobbyUI.h"
+
+void RegisterLobbyTypes() {
+    auto& r = engine::ComponentRegistry::Get();
+    r.RegisterStruct<WindowUI>("WindowUI")
+        .Field("Name", &WindowUI::Name)
+        .Field("UIRoot", &WindowUI::UIRoot)
+        .Field("isPersistent", &WindowUI::isPersistent)
+        .Field("hidePersistents", &WindowUI::hidePersistents)
+        .Field("playFadeInOut", &WindowUI::playFadeInOut)
+        .Field("showTopMenu", &WindowUI::showTopMenu);
+    r.RegisterStruct<PopUpWindows>("PopUpWindows").Field("Name", &PopUpWindows::Name).Field("Window", &PopUpWindows::Window);
+    r.Register<kv_LobbyUI>("kv_LobbyUI")
+        .Field("MainWindowName", &kv_LobbyUI::MainWindowName)
+        .Field("windows", &kv_LobbyUI::windows)
+        .Field("popUpWindows", &kv_LobbyUI::popUpWindows)
+        .Field("FadeAlpha", &kv_LobbyUI::FadeAlpha)
+        .Field("LoadingScreen", &kv_LobbyUI::LoadingScreen)
+        .Field("BlackScreen", &kv_LobbyUI::BlackScreen)
+        .Field("DisconnectCauseUI", &kv_LobbyUI::DisconnectCauseUI)
+        .Field("PlayerNameText", &kv_LobbyUI::PlayerNameText)
+        .Field("Lobby_PlayerNameText", &kv_LobbyUI::Lobby_PlayerNameText)
+        .Field("PlayerCoinsText", &kv_LobbyUI::PlayerCoinsText)
+        .Field("PlayerNameField", &kv_LobbyUI::PlayerNameField)
+        .Field("okButtonInPlayerNamePopup", &kv_LobbyUI::okButtonInPlayerNamePopup);
+    r.Register<kv_Lobby>("kv_Lobby")
+        .Field("PlayerNamePrefix", &kv_Lobby::PlayerNamePrefix)
+        .Field("RoomNamePrefix", &kv_Lobby::RoomNamePrefix);
+}

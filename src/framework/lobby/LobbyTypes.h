@@ -1,0 +1,3 @@
+#pragma once
+// Field tables of the menu's lobby components and window records.
+void RegisterLobbyTypes();

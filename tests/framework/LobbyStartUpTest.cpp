@@ -1,0 +1,266 @@
+// The menu's start-up sequence against a scripted platform, on the real menu scene.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/EngineTypes.h"
+#include "engine/SceneManager.h"
+#include "engine/ui/UiDriver.h"
+#include "framework/boot/BootTypes.h"
+#include "framework/events/EventManager.h"
+#include "framework/lobby/LobbyPlatform.h"
+#include "framework/lobby/LobbyTypes.h"
+#include "framework/lobby/kv_Lobby.h"
+#include "framework/lobby/kv_LobbyUI.h"
+#include "framework/settings/kv_GameData.h"
+#include "framework/utils/UtilityTypes.h"
+#include "platform/network/NetworkClient.h"
+#include "platform/prefs/PlayerPrefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stands in for the services: initialises on request, answers from tables.
+class ScriptedPlatform : public ILobbyPlatform {
+public:
+    bool exists = true;
+    bool initialized = false;
+    int initializeCalls = 0;
+    std::optional<LobbyTitleVersions> versions = LobbyTitleVersions{"1.0.0", "1.0.0", "https://store", true, false};
+    bool userDataService = true;
+    std::map<std::string, std::string> userData;
+    std::vector<std::string> analytics;
+
+    bool Exists() override { return exists; }
+    bool IsInitialized() override { return initialized; }
+    void Initialize() override {
+        ++initializeCalls;
+        initialized = true;
+    }
+    void SendSessionBegin() override { analytics.push_back("session_begin"); }
+    void SendUserNameCreated(const std::string& mode, const std::string& name) override {
+        analytics.push_back("user_name_created " + mode + " " + name);
+    }
+    int LoginMode() override { return 4; }
+    std::optional<LobbyTitleVersions> TitleVersions() override { return versions; }
+    std::optional<std::string> GetUserData(const std::string& key) override {
+        if (!userDataService) return std::nullopt;
+        auto it = userData.find(key);
+        if (it == userData.end()) return std::nullopt;
+        return it->second;
+    }
+    void SetUserData(const std::string& key, const std::string& value) override {
+        if (userDataService) userData[key] = value;
+    }
+};
+
+class LobbyFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        engine::ResetApplicationSettings();
+        engine::Debug::unityLoggerEnabled() = true;
+        engine::Debug::ClearCapture();
+        engine::RegisterEngineTypes();
+        Velqo::Utils::RegisterUtilityTypes();
+        RegisterSettingsTypes();
+        RegisterBootTypes();
+        RegisterLobbyTypes();
+        LobbyAccountHooks::Reset();
+        platform::NetworkClient::SetNickName("");
+        // The menu scene's services object is the services layer's; a plain object stands in.
+        engine::ComponentRegistry::Get().Register<Placeholder>("PlatformServices");
+        engine::ComponentRegistry::Get().Register<Placeholder>("ConnectPlatformStatus");
+        dir = fs::temp_directory_path() / ("lobby-test-" + std::to_string(std::random_device{}()));
+        ASSERT_TRUE(platform::PlayerPrefs::Open(dir));
+        platform = std::make_shared<ScriptedPlatform>();
+        ILobbyPlatform::Current() = platform;
+    }
+    void TearDown() override {
+        engine::Engine::Reset();
+        ILobbyPlatform::Current().reset();
+        platform::PlayerPrefs::Close();
+        engine::Debug::unityLoggerEnabled() = true;
+        fs::remove_all(dir);
+    }
+    struct Placeholder : engine::Component {};
+
+    void OpenMenu() {
+        engine::SceneManager::LoadScene("MainMenu");
+        Frames(1);
+        ASSERT_NE(kv_LobbyUI::Instance(), nullptr);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine::Engine::Get().Step(1.f / 60.f);
+    }
+    // Steps until the lobby shows `window`, recording every window on the way.
+    bool RunUntilWindow(const std::string& window, int limit = 60 * 20) {
+        for (int i = 0; i < limit; ++i) {
+            Note();
+            if (kv_LobbyUI::Instance()->currentWindow == window) return true;
+            Frames(1);
+        }
+        return false;
+    }
+    void Note() {
+        const std::string& w = kv_LobbyUI::Instance()->currentWindow;
+        if (!w.empty() && (seen.empty() || seen.back() != w)) seen.push_back(w);
+    }
+    void RunFor(float seconds) {
+        for (float t = 0; t < seconds; t += 1.f / 60.f) {
+            Frames(1);
+            Note();
+        }
+    }
+    void ServicesReady() { Velqo::Framework::Events::EventManager<>::Dispatch("PlatformServiceEvents_GAME_SERVICES_INITIALIZED"); }
+
+    fs::path dir;
+    std::shared_ptr<ScriptedPlatform> platform;
+    std::vector<std::string> seen;
+    engine::UiDriver ui;
+};
+
+TEST_F(LobbyFixture, FirstLaunchShowsTermsThenConnectThenAGeneratedGuestName) {
+    OpenMenu();
+    ASSERT_TRUE(RunUntilWindow("terms_conditions"));
+    RunFor(1.f);
+    EXPECT_EQ(platform->initializeCalls, 0) << "nothing starts before the terms are accepted";
+    ASSERT_TRUE(ui.Click("MenuCanvas/terms_conditions/Accept"));
+    EXPECT_EQ(platform::PlayerPrefs::GetInt("terms_conditions"), 1);
+    ASSERT_TRUE(RunUntilWindow("connect_platform"));
+    EXPECT_EQ(platform->initializeCalls, 1);
+    RunFor(1.f);
+    EXPECT_EQ(kv_LobbyUI::Instance()->currentWindow, "connect_platform") << "waits for the milestone";
+    ServicesReady();
+    ASSERT_TRUE(RunUntilWindow("player name", 5));
+    const std::string name = kv_Lobby::Instance()->playerName;
+    ASSERT_EQ(name.rfind("Guest ", 0), 0u) << name;
+    const int n = std::stoi(name.substr(6));
+    EXPECT_GE(n, 1);
+    EXPECT_LE(n, 9998);
+    EXPECT_EQ(platform::NetworkClient::NickName(), name);
+    EXPECT_EQ(platform->analytics.front(), "session_begin");
+
+    RunFor(1.f);
+    ASSERT_TRUE(ui.Click("MenuCanvas/player name/OK"));
+    Note();
+    EXPECT_EQ(platform->userData["orvo.game.username"], name);
+    EXPECT_EQ(platform->analytics.back(), "user_name_created guest " + name);
+    EXPECT_EQ(seen, (std::vector<std::string>{"terms_conditions", "connect_platform", "player name", "room list"}));
+}
+
+TEST_F(LobbyFixture, ReturningPlayerSkipsTermsAndNameWindow) {
+    platform::PlayerPrefs::SetInt("terms_conditions", 1);
+    platform->userData["orvo.game.username"] = "Brick";
+    OpenMenu();
+    ASSERT_TRUE(RunUntilWindow("connect_platform"));
+    ServicesReady();
+    ASSERT_TRUE(RunUntilWindow("room list", 5));
+    EXPECT_EQ(seen, (std::vector<std::string>{"connect_platform", "room list"}));
+    EXPECT_EQ(ui.ReadText("MenuCanvas/room list/PlayerName"), "Brick");
+    EXPECT_EQ(platform::NetworkClient::NickName(), "Brick");
+}
+
+TEST_F(LobbyFixture, NoNetworkShowsTheDisconnectPanelOverHomeAndStartsNothing) {
+    platform::PlayerPrefs::SetInt("terms_conditions", 1);
+    engine::Application::internetReachability() = engine::NetworkReachability::NotReachable;
+    OpenMenu();
+    ASSERT_TRUE(RunUntilWindow("room list"));
+    RunFor(2.f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"room list"}));
+    EXPECT_EQ(platform->initializeCalls, 0);
+    EXPECT_TRUE(kv_LobbyUI::Instance()->DisconnectCauseUI->activeSelf());
+    EXPECT_NE(ui.ReadText("MenuCanvas/DisconnectCause").find("ServerTimeout"), std::string::npos);
+    EXPECT_TRUE(engine::Debug::CapturedContains("Failed to connect to server, cause: ServerTimeout"));
+}
+
+struct AfterMilestoneCase {
+    const char* what;
+    std::optional<LobbyTitleVersions> versions;
+    bool userDataService;
+    const char* window; // where the lobby stays
+};
+
+class LobbyAfterMilestone : public LobbyFixture, public ::testing::WithParamInterface<AfterMilestoneCase> {};
+
+TEST_P(LobbyAfterMilestone, SettlesOnTheExpectedWindow) {
+    const auto& c = GetParam();
+    platform::PlayerPrefs::SetInt("terms_conditions", 1);
+    platform->versions = c.versions;
+    platform->userDataService = c.userDataService;
+    OpenMenu();
+    ASSERT_TRUE(RunUntilWindow("connect_platform"));
+    ServicesReady();
+    RunFor(1.f);
+    EXPECT_EQ(kv_LobbyUI::Instance()->currentWindow, c.window) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LobbyAfterMilestone,
+    ::testing::Values(
+        AfterMilestoneCase{"app older than the minimum", LobbyTitleVersions{"1.1.9", "1.2.0", "u", true, true}, true,
+                           "force_update_menu"},
+        AfterMilestoneCase{"equal versions pass", LobbyTitleVersions{"1.2.0", "1.2.0", "u", true, false}, true, "player name"},
+        AfterMilestoneCase{"unparsable minimum passes", LobbyTitleVersions{"1.2.0", "soon", "u", false, false}, true,
+                           "player name"},
+        AfterMilestoneCase{"no title data stays on connect", std::nullopt, true, "connect_platform"},
+        AfterMilestoneCase{"no per-player data asks for a name", LobbyTitleVersions{"1.0", "1.0", "u", true, false}, false,
+                           "player name"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(LobbyFixture, ServicesThatNeverFinishLeaveConnectUp) {
+    platform::PlayerPrefs::SetInt("terms_conditions", 1);
+    OpenMenu();
+    ASSERT_TRUE(RunUntilWindow("connect_platform"));
+    RunFor(5.f);
+    EXPECT_EQ(kv_LobbyUI::Instance()->currentWindow, "connect_platform");
+    EXPECT_EQ(platform->initializeCalls, 1);
+}
+
+TEST_F(LobbyFixture, MissingServicesObjectEndsTheStartUpWithAnError) {
+    platform::PlayerPrefs::SetInt("terms_conditions", 1);
+    platform->exists = false;
+    OpenMenu();
+    RunFor(5.f);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(engine::Debug::CapturedContains("!!! Error: PlatformServices not added in the scene"));
+}
+
+TEST_F(LobbyFixture, ReturnToTheMenuSkipsTheServiceStart) {
+    platform::PlayerPrefs::SetInt("terms_conditions", 1);
+    platform->initialized = true;
+    platform->userData["orvo.game.username"] = "Brick";
+    OpenMenu();
+    ASSERT_TRUE(RunUntilWindow("room list"));
+    EXPECT_EQ(platform->initializeCalls, 0);
+    EXPECT_TRUE(platform->analytics.empty()) << "no version check on a return";
+}
+
+TEST_F(LobbyFixture, ChangeWindowIgnoresTheCurrentWindowAndUnknownNames) {
+    OpenMenu();
+    auto* lobbyUi = kv_LobbyUI::Instance();
+    lobbyUi->ChangeWindow("auth_menu");
+    Frames(1);
+    ASSERT_EQ(lobbyUi->currentWindow, "auth_menu");
+    lobbyUi->ChangeWindow("no such window");
+    EXPECT_EQ(lobbyUi->currentWindow, "auth_menu");
+    EXPECT_TRUE(lobbyUi->FindWindow("auth_menu")->UIRoot->activeSelf());
+    lobbyUi->FindWindow("auth_menu")->UIRoot->SetActive(false);
+    lobbyUi->ChangeWindow("auth_menu");
+    EXPECT_FALSE(lobbyUi->FindWindow("auth_menu")->UIRoot->activeSelf()) << "same window: nothing changes";
+    lobbyUi->ChangeWindow("room list");
+    EXPECT_TRUE(lobbyUi->FindWindow("room list")->UIRoot->activeSelf());
+    EXPECT_TRUE(lobbyUi->FindWindow("top menu")->UIRoot->activeSelf()) << "home shows the top menu";
+    EXPECT_FALSE(lobbyUi->FindWindow("terms_conditions")->UIRoot->activeSelf());
+}
+
+} // namespace
