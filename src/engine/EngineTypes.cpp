@@ -2,6 +2,7 @@
 
 #include "engine/animation/AnimationTypes.h"
 #include "engine/media/MediaTypes.h"
+#include "engine/navigation/NavigationTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/ui/UiTypes.h"
 
@@ -13,6 +14,7 @@ void RegisterEngineTypes() {
     RegisterUiTypes();
     RegisterMediaTypes();
     RegisterPhysicsTypes();
+    RegisterNavigationTypes();
 }
 
 } // namespace engine
