@@ -2,11 +2,19 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "ai/AIRegistration.h"
+#include "ai/AITacticsTypes.h"
+#include "app/LevelAutopilot.h"
 #include "app/LobbyPlatformAdapter.h"
+#include "campaign/BrawlerGameProgressController.h"
+#include "campaign/CampaignLevelTypes.h"
+#include "campaign/CampaignRegistration.h"
+#include "combat/CombatTypes.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -22,9 +30,13 @@
 #include "framework/lobby/kv_LobbyUI.h"
 #include "framework/match/MatchRegistration.h"
 #include "framework/settings/kv_GameData.h"
+#include "framework/triggers/TriggerTypes.h"
 #include "framework/utils/UtilityTypes.h"
 #include "platform/backend/EmbeddedBackend.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "player/PlayerCombatTypes.h"
+#include "player/PlayerControlTypes.h"
+#include "player/PlayerTypes.h"
 #include "services/PlatformServiceEvents.h"
 
 namespace app {
@@ -140,6 +152,15 @@ int RunBrawler(int argc, char** argv) {
     RegisterBootTypes();
     RegisterLobbyTypes();
     RegisterServiceTypes();
+    Velqo::Framework::RegisterTriggerTypes();
+    Velqo::Framework::Combat::RegisterCombatTypes();
+    RegisterPlayerTypes();
+    RegisterPlayerCombatTypes();
+    RegisterPlayerControlTypes();
+    RegisterAITypes();
+    RegisterAITacticsTypes();
+    RegisterCampaignTypes();
+    RegisterCampaignLevelTypes();
 
     auto say = [&](const std::string& line) {
         if (!opt.quiet) std::cout << line << std::endl;
@@ -158,6 +179,14 @@ int RunBrawler(int argc, char** argv) {
         engine::SceneManager::LoadScene(opt.level);
 
     MenuAutopilot menu(opt.quiet);
+    // A campaign level (one with a progress record) is played by the level autopilot.
+    std::unique_ptr<LevelAutopilot> level;
+    engine::SceneManager::AddSceneLoadedListener([&](engine::Scene&) {
+        if (level || !engine::FindObjectOfType<BrawlerGameProgressController>(true)) return;
+        engine::Application::isMobilePlatform() = true; // the touch HUD is the input
+        level = std::make_unique<LevelAutopilot>(opt.seed, say);
+        level->Begin();
+    });
     int exitCode = 0;
     // Step until the game quits, the menu cannot go on, or the loaded scenes hold nothing
     // that could act.
@@ -168,9 +197,14 @@ int RunBrawler(int argc, char** argv) {
             exitCode = menu.offlineEnd() ? 0 : 1;
             break;
         }
+        if (level) {
+            level->Step();
+            if (level->Finished()) break;
+        }
         if (e.time().frameCount > 2 && e.AllGameObjects(true).empty()) break;
     }
     if (e.quitRequested) exitCode = e.exitCode;
+    level.reset();
     engine::Engine::Reset();
     ILobbyPlatform::Current().reset();
     platform::backend::SetClient(nullptr);

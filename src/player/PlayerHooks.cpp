@@ -17,6 +17,23 @@ std::vector<SavedWeaponRecord> SavedWeapons() {
     return p ? p->SavedWeapons() : std::vector<SavedWeaponRecord>{};
 }
 
+int GetPlayerLastCheckPoint() {
+    IPlayerProgress* p = FindImplementation<IPlayerProgress>();
+    return p ? p->GetPlayerLastCheckPoint() : 0;
+}
+
+SavedPlayerRecord SavedPlayer() {
+    IPlayerProgress* p = FindImplementation<IPlayerProgress>();
+    return p ? p->SavedPlayer() : SavedPlayerRecord{};
+}
+
 IWeaponHud* WeaponHud() { return FindImplementation<IWeaponHud>(); }
+IPlayerHud* PlayerHud() { return FindImplementation<IPlayerHud>(); }
+IPlayerAudioCues* AudioCues() { return FindImplementation<IPlayerAudioCues>(); }
+
+int TutorialStepIndex() {
+    ITutorialProgress* t = FindImplementation<ITutorialProgress>();
+    return t ? t->CurrentStepIndex() : -1;
+}
 
 } // namespace PlayerHooks

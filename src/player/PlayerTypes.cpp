@@ -2,6 +2,19 @@
 
 #include "combat/CombatTypes.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Resources.h"
+#include "framework/match/MatchRegistration.h"
+#include "player/FootStep.h"
+#include "player/GruntSoundLib.h"
+#include "player/PlayerComponentsInfo.h"
+#include "player/SkinComponent.h"
+#include "player/WeaponEffect.h"
+#include "player/WeaponPickupWorldUI.h"
+#include "player/kv_FirstPersonController.h"
+#include "player/kv_FootStepsLibrary.h"
+#include "player/kv_JumpPlatform.h"
+#include "player/kv_StaminaComponent.h"
+#include "player/kv_StaminaManager.h"
 #include "player/WeaponDurability.h"
 #include "player/kv_Gun.h"
 #include "player/kv_GunManager.h"
@@ -20,9 +33,145 @@ const char* PlayerClassName(PlayerClass playerClass) {
     return "Unknown";
 }
 
+namespace {
+
+// Designer assets referred to by name from a component's field.
+template <class Asset, class C>
+auto AssetByName(std::shared_ptr<const Asset> C::*member) {
+    return [member](C& c, const std::string& name) { c.*member = engine::Resources::Load<Asset>(name); };
+}
+
+void RegisterBody(engine::ComponentRegistry& r) {
+    r.RegisterEnum<PlayerState>({{"Idle", PlayerState::Idle}, {"Walking", PlayerState::Walking},
+                                 {"Running", PlayerState::Running}, {"Crouching", PlayerState::Crouching},
+                                 {"Jumping", PlayerState::Jumping}, {"Climbing", PlayerState::Climbing},
+                                 {"Sliding", PlayerState::Sliding}, {"Resting", PlayerState::Resting}});
+    using FPC = kv_FirstPersonController;
+    r.RegisterEnum<FPC::CameraType>({{"MouseLook", FPC::CameraType::MouseLook}, {"CineCamera", FPC::CameraType::CineCamera}});
+    r.RegisterStruct<kv_FootStepsLibrary>("kv_FootStepsLibrary")
+        .Field("m_FootstepSounds", &kv_FootStepsLibrary::m_FootstepSounds)
+        .Field("DirtStepSounds", &kv_FootStepsLibrary::DirtStepSounds)
+        .Field("WatertepSounds", &kv_FootStepsLibrary::WatertepSounds)
+        .Field("MetalStepSounds", &kv_FootStepsLibrary::MetalStepSounds);
+    r.RegisterStruct<GruntSoundLib>("GruntSoundLib")
+        .Field("TakeDamageGrunts", &GruntSoundLib::TakeDamageGrunts)
+        .Field("PlayerDeathGrunts", &GruntSoundLib::PlayerDeathGrunts);
+    r.Register<FPC>("kv_FirstPersonController")
+        .Field("WalkSpeed", &FPC::WalkSpeed)
+        .Field("runSpeed", &FPC::runSpeed)
+        .Field("TurnSpeed", &FPC::TurnSpeed)
+        .Field("crouchSpeed", &FPC::crouchSpeed)
+        .Field("slideSpeed", &FPC::slideSpeed)
+        .Field("climbSpeed", &FPC::climbSpeed)
+        .Field("jumpSpeed", &FPC::jumpSpeed)
+        .Field("slideTime", &FPC::slideTime)
+        .Field("slideFriction", &FPC::slideFriction)
+        .Field("JumpMinRate", &FPC::JumpMinRate)
+        .Field("AirControlMultiplier", &FPC::AirControlMultiplier)
+        .Field("m_StickToGroundForce", &FPC::m_StickToGroundForce)
+        .Field("m_GravityMultiplier", &FPC::m_GravityMultiplier)
+        .Field("RunFovEffect", &FPC::RunFovEffect)
+        .Field("KeepToCrouch", &FPC::KeepToCrouch)
+        .Field("FallDamage", &FPC::FallDamage)
+        .Field("SafeFallDistance", &FPC::SafeFallDistance)
+        .Field("DeathFallDistance", &FPC::DeathFallDistance)
+        .Field("cameraType", &FPC::cameraType)
+        .Field("headBobMagnitude", &FPC::headBobMagnitude)
+        .Field("m_StepInterval", &FPC::m_StepInterval)
+        .Field("m_RunStepInterval", &FPC::m_RunStepInterval)
+        .Field("FootStepVolume", &FPC::FootStepVolume)
+        .Field("feetPositionOffset", &FPC::feetPositionOffset)
+        .Field("CameraRoot", &FPC::CameraRoot)
+        .Field("jumpSound", &FPC::jumpSound)
+        .Field("landSound", &FPC::landSound)
+        .Field("slideSound", &FPC::slideSound)
+        .Field("FootAudioSource", &FPC::FootAudioSource)
+        .Field("audioSource", &FPC::audioSource)
+        .Field("CineCam", &FPC::CineCam);
+    r.Register<kv_JumpPlatform>("kv_JumpPlatform")
+        .Field("JumpForce", &kv_JumpPlatform::JumpForce)
+        .Field("JumpSound", &kv_JumpPlatform::JumpSound);
+    r.Register<FootStep>("FootStep")
+        .Field("StepSource", &FootStep::StepSource)
+        .Property<std::string>("FootStepLibrary", AssetByName(&FootStep::FootStepLibrary));
+    r.Register<PlayerComponentsInfo>("PlayerComponentsInfo");
+
+    using H = kv_PlayerHealthManager;
+    r.Register<H>("kv_PlayerHealthManager")
+        .Field("health", &H::health)
+        .Field("maxHealth", &H::maxHealth)
+        .Field("StartRegenerateIn", &H::StartRegenerateIn)
+        .Field("RegenerationSpeed", &H::RegenerationSpeed)
+        .Field("DeathIconShowTime", &H::DeathIconShowTime)
+        .Field("HealthRegenRateWhileResting", &H::HealthRegenRateWhileResting)
+        .Field("LowHealthAlertPercent", &H::LowHealthAlertPercent)
+        .Field("BeatRate", &H::BeatRate)
+        .Field("HitsSound", &H::HitsSound)
+        .Field("InjuredSounds", &H::InjuredSounds)
+        .Property<std::string>("gruntSoundLib", AssetByName(&H::gruntSoundLib))
+        .Field("KillCamPrefab", &H::KillCamPrefab)
+        .Field("BodyManager", &H::BodyManager)
+        .Field("ScorePerKill", &H::ScorePerKill)
+        .Field("ScorePerHeatShot", &H::ScorePerHeatShot);
+    r.Register<kv_PlayerNetwork>("kv_PlayerNetwork").Field("HeadTarget", &kv_PlayerNetwork::HeadTarget);
+
+    r.Register<kv_StaminaComponent>("kv_StaminaComponent").Field("Stamina", &kv_StaminaComponent::Stamina);
+    using S = kv_StaminaManager;
+    r.Register<S>("kv_StaminaManager")
+        .Field("staminaComponent", &S::staminaComponent)
+        .Field("staminaThresholdForMaximumDamage", &S::staminaThresholdForMaximumDamage)
+        .Field("staminaIncreaseRateWhenIdlePerSecond", &S::staminaIncreaseRateWhenIdlePerSecond)
+        .Field("staminaDecreaseRateWhenPlayerIsWalkingPerSecond", &S::staminaDecreaseRateWhenPlayerIsWalkingPerSecond)
+        .Field("staminaDecreaseRateWhenPlayerIsRunningPerSecond", &S::staminaDecreaseRateWhenPlayerIsRunningPerSecond)
+        .Field("staminaIncreaseRateWhenRestingPerSecond", &S::staminaIncreaseRateWhenRestingPerSecond)
+        .Field("staminaCostForTapAction", &S::staminaCostForTapAction)
+        .Field("staminaCostForTapWeaponAction", &S::staminaCostForTapWeaponAction)
+        .Field("staminaCostForHoldAction", &S::staminaCostForHoldAction)
+        .Field("staminaCostForHoldWeaponAction", &S::staminaCostForHoldWeaponAction)
+        .Field("staminaCostForSpecialAction_1", &S::staminaCostForSpecialAction_1)
+        .Field("staminaCostForSpecialWeaponAction_1", &S::staminaCostForSpecialWeaponAction_1)
+        .Field("staminaCostForSpecialAction_2", &S::staminaCostForSpecialAction_2)
+        .Field("staminaCostForSpecialWeaponAction_2", &S::staminaCostForSpecialWeaponAction_2)
+        .Field("staminaCostForEvadeAciton", &S::staminaCostForEvadeAciton)
+        .Field("staminaCostForEvadeWeaponAciton", &S::staminaCostForEvadeWeaponAciton)
+        .Field("minimumPossibleStamina", &S::minimumPossibleStamina)
+        .Field("maximumPossibleStamina", &S::maximumPossibleStamina)
+        .Field("debugStamina", &S::debugStamina)
+        .Field("StaminaColorGradient", &S::StaminaColorGradient)
+        .Field("LowStaminaAlertPercent", &S::LowStaminaAlertPercent)
+        .Field("StaminaReductionAdjuster", &S::StaminaReductionAdjuster)
+        .Field("DisableStaminaCompletely", &S::DisableStaminaCompletely)
+        .Field("DisableStaminaForAttackOnly", &S::DisableStaminaForAttackOnly)
+        .Field("_staminaIncreaseRateWhileMovingIdlePerSecond", &S::_staminaIncreaseRateWhileMovingIdlePerSecond);
+}
+
+void RegisterSkins(engine::ComponentRegistry& r) {
+    r.Register<SkinComponent>("SkinComponent")
+        .Field("AxeGameObject", &SkinComponent::AxeGameObject)
+        .Field("ClubGameObject", &SkinComponent::ClubGameObject)
+        .Field("PipeGameObject", &SkinComponent::PipeGameObject)
+        .Field("WeaponManager", &SkinComponent::WeaponManager);
+    r.Register<WeaponEffect>("WeaponEffect").Field("Trail", &WeaponEffect::Trail).Field("hitEffect", &WeaponEffect::hitEffect);
+    r.Register<WeaponPickupWorldUI>("WeaponPickupWorldUI")
+        .Field("weaponNameText", &WeaponPickupWorldUI::weaponNameText)
+        .Field("_yOffset", &WeaponPickupWorldUI::_yOffset);
+    r.Register<WeaponTransformComponent>("WeaponTransformComponent")
+        .Field("Axe", &WeaponTransformComponent::Axe)
+        .Field("Club", &WeaponTransformComponent::Club)
+        .Field("Pipe", &WeaponTransformComponent::Pipe);
+    r.Register<WithOrWithoutWeaponSkinSwitch>("WithOrWithoutWeaponSkinSwitch")
+        .Field("WithWeaponSkin", &WithOrWithoutWeaponSkinSwitch::WithWeaponSkin)
+        .Field("WithoutWeaponSkin", &WithOrWithoutWeaponSkinSwitch::WithoutWeaponSkin);
+}
+
+} // namespace
+
 void RegisterPlayerTypes() {
     Velqo::Framework::Combat::RegisterCombatTypes();
+    RegisterMatchTypes();
     auto& r = engine::ComponentRegistry::Get();
+    RegisterBody(r);
+    RegisterSkins(r);
     r.RegisterEnum<ChangeWeaponStyle>({{"HideAndDraw", ChangeWeaponStyle::HideAndDraw},
                                        {"CounterStrike", ChangeWeaponStyle::CounterStrike},
                                        {"HideCompletelyAndThenDraw", ChangeWeaponStyle::HideCompletelyAndThenDraw}});
@@ -73,8 +222,4 @@ void RegisterPlayerTypes() {
     r.Register<kv_GunPickUpManager>("kv_GunPickUpManager")
         .Field("ForceImpulse", &kv_GunPickUpManager::ForceImpulse)
         .Field("weaponPickupSound", &kv_GunPickUpManager::weaponPickupSound);
-    r.Register<kv_PlayerNetwork>("kv_PlayerNetwork");
-    r.Register<kv_PlayerHealthManager>("kv_PlayerHealthManager")
-        .Field("health", &kv_PlayerHealthManager::health)
-        .Field("maxHealth", &kv_PlayerHealthManager::maxHealth);
 }

@@ -18,6 +18,7 @@ public:
 };
 
 class kv_Gun : public kv_GunBase {
+    KV_UPDATABLE(kv_Gun)
 public:
     engine::AudioClip WeaponBreakSound;
     engine::Ref<WeaponDurability> _weaponDurability;

@@ -450,6 +450,11 @@ kv_Gun* kv_GunManager::GetGunOnListById(int id) const {
     return nullptr;
 }
 
+engine::GameObject* kv_GunManager::HeldWeaponObject() const {
+    kv_Gun* gun = GetCurrentWeapon();
+    return gun ? gun->gameObject() : nullptr;
+}
+
 kv_PlayerNetwork* kv_GunManager::PlayerSync() {
     if (!_Sync && transform()->root()) _Sync = transform()->root()->gameObject()->GetComponentInChildren<kv_PlayerNetwork>(true);
     return _Sync.get();

@@ -9,6 +9,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "combat/FighterRoles.h"
 #include "engine/Transform.h"
 #include "engine/animation/Animator.h"
 #include "engine/media/Audio.h"
@@ -20,7 +21,7 @@
 class kv_GunPickUpManager;
 class kv_PlayerNetwork;
 
-class kv_GunManager : public kv_UpdatableBehaviour {
+class kv_GunManager : public kv_UpdatableBehaviour, public Velqo::Framework::Combat::IHeldWeaponSource {
     KV_UPDATABLE(kv_GunManager)
 public:
     static constexpr int HandsGunId = 5;
@@ -93,6 +94,8 @@ public:
     bool respwaned() const;
     kv_Gun* GetGunOnListById(int id) const;
     kv_PlayerNetwork* PlayerSync();
+    // The object of the weapon in hand, for the slash effects.
+    engine::GameObject* HeldWeaponObject() const override;
 
     // showing and blocking
     void BlockAllWeapons();

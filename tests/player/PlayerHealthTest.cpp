@@ -1,72 +1,285 @@
-// Player health: spawn protection, damage statistics, the tutorial floor and death.
+// Player health: spawn protection, damage and its statistics, the start values from a
+// checkpoint, regeneration, the HUD's low-health state, pick-ups, falls, the tutorial floor
+// and death.
 #include <gtest/gtest.h>
 
-#include "PlayerTestSupport.h"
+#include "PlayerLevel.h"
+#include "combat/AttackableObject.h"
+#include "combat/CombatAnimEventSystem.h"
+#include "engine/physics/CharacterController.h"
+#include "framework/match/MatchHooks.h"
 #include "framework/match/kv_EventHandler.h"
+#include "framework/match/kv_GameManager.h"
 #include "framework/settings/PropertiesKeys.h"
+#include "framework/settings/kv_GameData.h"
 #include "platform/network/NetworkClient.h"
+#include "player/kv_FirstPersonController.h"
 #include "player/kv_PlayerHealthManager.h"
 
 namespace playertest {
 namespace {
 
-using platform::GetProperty;
+using namespace Velqo::Framework::Combat;
+using Keys = PropertiesKeys;
 
-class PlayerHealth : public PlayerWorld {
+// The music manager's heartbeat and the bot roster's kill count.
+class CuesAndRoster : public engine::Component, public IPlayerAudioCues, public IBotKillRecord {
+public:
+    bool heartbeat = false;
+    std::vector<std::string> botKills;
+    void PlayCombatMusic() override {}
+    void SetHeartbeat(bool playing) override { heartbeat = playing; }
+    void SetBotKill(const std::string& botName) override { botKills.push_back(botName); }
+};
+
+class PlayerHealth : public PlayerLevel {
 protected:
-    void SetUp() override {
-        PlayerWorld::SetUp();
-        platform::NetworkClient::CreateRoom("test");
-        platform::NetworkClient::CurrentRoom()->SetCustomProperties({{"rGm", std::string("BRAWLER")}});
-        health = player->AddComponent<kv_PlayerHealthManager>();
-        Run(0.1f);
-    }
-    void Hit(int damage) {
-        kv_PlayerHealthManager::DamageData e;
+    void Hit(int damage, DamageCause cause = DamageCause::Bot) {
+        DamageData e;
         e.Damage = damage;
-        e.From = "Enemy";
-        e.Cause = kv_PlayerHealthManager::DamageCause::Bot;
+        e.From = "Bot_3";
+        e.Cause = cause;
         health->GetDamage(e, std::nullopt);
     }
-    int Property(const char* key) const {
-        return GetProperty<int>(platform::NetworkClient::LocalPlayer()->CustomProperties(), key, -1);
+    // Holds the controller in `state` (its own updates would choose the state from the input).
+    void Hold(PlayerState state) {
+        controller->SetEnabled(false);
+        controller->SetState(state);
     }
-    kv_PlayerHealthManager* health = nullptr;
 };
 
 TEST_F(PlayerHealth, HitsDuringSpawnProtectionChangeNothing) {
+    Spawn();
     Hit(30);
     EXPECT_FLOAT_EQ(health->health, 100.f);
-    EXPECT_EQ(Property(PropertiesKeys::DamageTakenKey), -1);
-    Run(5.f);
-    EXPECT_EQ(health->protecTime, 0);
+    EXPECT_EQ(Property(Keys::DamageTakenKey), 0);
+    WaitOutProtection();
+    EXPECT_EQ(hud->protection, std::vector<int>({4, 3, 2, 1, 0}));
     Hit(30);
     EXPECT_FLOAT_EQ(health->health, 70.f);
+    EXPECT_EQ(hud->healthText, "70<size=12>/100</size>");
 }
 
 TEST_F(PlayerHealth, AHitAddsToDamageTakenAndResetsTheStreak) {
-    platform::NetworkClient::LocalPlayer()->SetCustomProperties(
-        {{PropertiesKeys::DamageDealtKey, 40}, {PropertiesKeys::HitStreakCounterKey, 6}});
-    Run(5.f);
+    Spawn();
+    platform::NetworkClient::LocalPlayer()->SetCustomProperties({{Keys::DamageDealtKey, 40}, {Keys::HitStreakCounterKey, 6}});
+    WaitOutProtection();
     Hit(10);
     Hit(15);
-    EXPECT_EQ(Property(PropertiesKeys::DamageTakenKey), 25);
-    EXPECT_EQ(Property(PropertiesKeys::HitStreakCounterKey), 0);
-    EXPECT_EQ(Property(PropertiesKeys::DamageDealtKey), 40);
+    EXPECT_EQ(Property(Keys::DamageTakenKey), 25);
+    EXPECT_EQ(Property(Keys::HitStreakCounterKey), 0);
+    EXPECT_EQ(Property(Keys::DamageDealtKey), 40);
 }
 
-TEST_F(PlayerHealth, ALethalHitKillsAndRemovesTheCharacter) {
+TEST_F(PlayerHealth, TheDamageFacadeAndTheHubEventBothReachIt) {
+    Spawn();
+    WaitOutProtection();
+    std::vector<AttackName> reactions;
+    auto* cae = player->GetComponentInChildren<CombatAnimEventSystem>(true);
+    cae->OnDamageReceived.Add({cae, [&](AttackName r) { reactions.push_back(r); }});
+    DamageData e;
+    e.Damage = 12;
+    e.Cause = DamageCause::Bot;
+    player->GetComponent<AttackableObject>()->ApplyDamage(e, Team::Team1, AttackName::React2, false, nullptr);
+    EXPECT_FLOAT_EQ(health->health, 88.f);
+    EXPECT_EQ(reactions, std::vector<AttackName>({AttackName::React2}));
+    kv_EventHandler::LocalGetDamageEvent(e);
+    EXPECT_FLOAT_EQ(health->health, 76.f);
+    EXPECT_EQ(reactions.size(), 1u) << "no hit area, no reaction";
+}
+
+// Start values: checkpoint restore, respawn and the tutorial.
+struct StartCase {
+    const char* name;
+    int checkpoint;
+    bool respawned;
+    bool tutorial;
+    float health;
+    int dealt, taken, streak;
+};
+
+class Restore : public PlayerHealth, public ::testing::WithParamInterface<StartCase> {
+protected:
+    void TearDown() override {
+        MatchHooks::IsTutorialComplete() = [] { return true; };
+        PlayerHealth::TearDown();
+    }
+};
+
+TEST_P(Restore, TakesTheCheckpointsValues) {
+    const StartCase& c = GetParam();
+    if (c.tutorial) MatchHooks::IsTutorialComplete() = [] { return false; };
+    kv_GameData::Instance()->HealthRegeneration = false;
+    Spawn("", [&](PlayerLevel& level) {
+        level.progress->lastCheckpoint = c.checkpoint;
+        level.progress->respawned = c.respawned;
+        level.progress->saved = {45.f, 60.f, 120, 55, 7};
+    });
+    EXPECT_FLOAT_EQ(health->health, c.health);
+    EXPECT_EQ(Property(Keys::DamageDealtKey), c.dealt);
+    EXPECT_EQ(Property(Keys::DamageTakenKey), c.taken);
+    EXPECT_EQ(Property(Keys::HighestHitStreakKey), c.streak);
+    EXPECT_EQ(player->name, "Offline Player");
+    EXPECT_EQ(health->thisPlayerTeam, Team::Team1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spawning, Restore,
+                         ::testing::Values(StartCase{"Fresh", 0, false, false, 100.f, 0, 0, 0},
+                                           StartCase{"FromACheckpoint", 2, false, false, 45.f, 120, 55, 7},
+                                           StartCase{"RespawnAfterACheckpoint", 2, true, false, 100.f, 120, 55, 7},
+                                           StartCase{"Tutorial", 0, false, true, 50.f, 0, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerHealth, RegeneratesAfterTheWaitFollowingAHit) {
+    Spawn();
+    WaitOutProtection();
+    Hit(30);
+    RunSeconds(3.3f); // the 4 s wait runs 1.15 times as fast
+    EXPECT_FLOAT_EQ(health->health, 70.f);
+    RunSeconds(0.18f + 2.f);
+    EXPECT_NEAR(health->health, 76.f, 0.1f);
+    RunSeconds(10.f);
+    EXPECT_FLOAT_EQ(health->health, 100.f);
+}
+
+// Outside the camp-fire mechanic the rate follows what the character does.
+struct RegenCase {
+    const char* name;
+    PlayerState state;
+    float perSecond;
+};
+
+class RegenerationByState : public PlayerHealth, public ::testing::WithParamInterface<RegenCase> {};
+
+TEST_P(RegenerationByState, FollowsTheControllersState) {
+    kv_GameData::Instance()->CampfireRestingMechanic = false;
+    Spawn();
+    WaitOutProtection();
+    Hold(GetParam().state);
+    health->health = 50.f;
+    health->TimeToRegenerate = 0.f;
+    RunSeconds(2.f);
+    EXPECT_NEAR(health->health, 50.f + 2.f * GetParam().perSecond, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(NoCampfire, RegenerationByState,
+                         ::testing::Values(RegenCase{"Idle", PlayerState::Idle, 4.f},
+                                           RegenCase{"Walking", PlayerState::Walking, 2.f},
+                                           RegenCase{"Running", PlayerState::Running, 2.f},
+                                           RegenCase{"Crouching", PlayerState::Crouching, 0.f},
+                                           RegenCase{"Jumping", PlayerState::Jumping, 0.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerHealth, RestingHealsAtItsOwnRateAndSaysWhenDone) {
+    Spawn();
+    WaitOutProtection();
+    health->health = 50.f;
+    health->TimeToRegenerate = 0.f;
+    RestingEvents::OnRestingStarted.Invoke();
+    RunSeconds(2.f);
+    EXPECT_NEAR(health->health, 58.f, 0.05f);
+    RestingEvents::OnRestingCompleted.Invoke();
+    EXPECT_EQ(hud->notifications, std::vector<std::string>({"HEALTH  RECOVERED"}));
+}
+
+TEST_F(PlayerHealth, LowHealthIsInclusiveAtTenPercent) {
+    kv_GameData::Instance()->HealthRegeneration = false;
+    Spawn();
+    auto* cues = stand->AddComponent<CuesAndRoster>();
+    struct Case {
+        float health;
+        bool low;
+    } cases[] = {{10.f, true}, {10.5f, false}, {3.f, true}, {60.f, false}};
+    for (const Case& c : cases) {
+        health->health = c.health;
+        health->UpdateUI();
+        Frames(1);
+        EXPECT_EQ(hud->lowHealth, c.low) << c.health;
+        EXPECT_EQ(cues->heartbeat, c.low) << c.health;
+    }
+}
+
+TEST_F(PlayerHealth, APickUpHealsUpToTheMaximum) {
+    kv_GameData::Instance()->HealthRegeneration = false;
+    Spawn();
+    health->health = 60.f;
+    kv_EventHandler::PickUpEvent(25);
+    EXPECT_FLOAT_EQ(health->health, 85.f);
+    kv_EventHandler::PickUpEvent(25);
+    EXPECT_FLOAT_EQ(health->health, 100.f);
+    EXPECT_FLOAT_EQ(hud->healthValue, 100.f);
+}
+
+TEST_F(PlayerHealth, FallDamageCountsAsTakenButKeepsTheStreak) {
+    Spawn();
+    platform::NetworkClient::LocalPlayer()->SetCustomProperties({{Keys::HitStreakCounterKey, 4}});
+    health->GetFallDamage(20); // still protected
+    EXPECT_EQ(Property(Keys::DamageTakenKey), 0);
+    WaitOutProtection();
+    health->GetFallDamage(20);
+    EXPECT_EQ(Property(Keys::DamageTakenKey), 20);
+    EXPECT_EQ(Property(Keys::HitStreakCounterKey), 4);
+    EXPECT_FLOAT_EQ(health->health, 80.f);
+    EXPECT_EQ(health->lastDamageGiverActor, "Offline Player");
+}
+
+TEST_F(PlayerHealth, ADamageAreaRepeatsUntilCancelledAndSuicideKills) {
+    kv_GameData::Instance()->HealthRegeneration = false;
+    Spawn();
+    WaitOutProtection();
+    health->DoRepetingDamage(5, 1.f, std::nullopt);
+    RunSeconds(2.5f);
+    EXPECT_FLOAT_EQ(health->health, 85.f); // at once, then every second
+    health->CancelRepetingDamage();
+    RunSeconds(2.f);
+    EXPECT_FLOAT_EQ(health->health, 85.f);
+    EXPECT_EQ(Property(Keys::DamageTakenKey), 15);
+    health->Suicide();
+    EXPECT_TRUE(health->IsPlayerDead());
+    EXPECT_TRUE(health->ReceiverIsDead());
+}
+
+TEST_F(PlayerHealth, TheTutorialCannotBeLost) {
+    MatchHooks::IsTutorialComplete() = [] { return false; };
+    Spawn();
+    WaitOutProtection();
+    Hit(200);
+    MatchHooks::IsTutorialComplete() = [] { return true; };
+    EXPECT_FLOAT_EQ(health->health, 1.f);
+    EXPECT_FALSE(health->IsPlayerDead());
+}
+
+TEST_F(PlayerHealth, ALethalHitRunsTheDeathAndRemovesTheCharacter) {
+    Spawn();
+    auto* roster = stand->AddComponent<CuesAndRoster>();
     int deaths = 0;
-    kv_EventHandler::onLocalPlayerDeath.Add({pum, [&] { ++deaths; }});
-    Run(5.f);
-    Hit(120);
+    std::vector<std::string> feed;
+    kv_EventHandler::onLocalPlayerDeath.Add({stand, [&] { ++deaths; }});
+    kv_EventHandler::onKillFeed.Add(
+        {stand, [&](const std::string& killer, const std::string& killed, const std::string& method, const std::string&, int, int) {
+             feed.push_back(killer + " > " + killed + " by " + method);
+         }});
+    WaitOutProtection();
+    DamageData e;
+    e.Damage = 120;
+    e.From = "Bot_3";
+    e.Cause = DamageCause::Bot;
+    e.GunID = 9;
+    health->GetDamage(e, std::nullopt);
     EXPECT_TRUE(health->IsPlayerDead());
     EXPECT_FLOAT_EQ(health->health, 0.f);
     EXPECT_EQ(deaths, 1);
+    EXPECT_FALSE(kv_GameManager::isLocalAlive());
+    EXPECT_EQ(player->name, "YOU");
+    EXPECT_EQ(Property(Keys::DeathsKey), 1);
+    EXPECT_FALSE(player->GetComponent<engine::CharacterController>()->enabled());
+    EXPECT_FALSE(player->transform()->Find("CameraRoot")->gameObject()->activeSelf());
+    EXPECT_EQ(feed, std::vector<std::string>({"Bot_3 > Offline Player by Axe"}));
+    EXPECT_EQ(roster->botKills, std::vector<std::string>({"Bot_3"}));
     Hit(10); // the dead take no more hits
     EXPECT_EQ(deaths, 1);
-    Run(0.3f);
-    EXPECT_EQ(engine::GameObject::Find("Player"), nullptr);
+    RunSeconds(0.3f);
+    EXPECT_FALSE(player) << "removed through the networking client";
 }
 
 } // namespace

@@ -23,9 +23,13 @@ public:
     bool respawned = false;
     bool canUse = false;
     std::vector<SavedWeaponRecord> weapons;
+    int lastCheckpoint = 0;
+    SavedPlayerRecord saved;
     bool PlayerRespawned() const override { return respawned; }
     bool CanUseSavedDataSinceLastCheckpoint() const override { return canUse; }
     std::vector<SavedWeaponRecord> SavedWeapons() const override { return weapons; }
+    int GetPlayerLastCheckPoint() const override { return lastCheckpoint; }
+    SavedPlayerRecord SavedPlayer() const override { return saved; }
 };
 
 class TestHud : public engine::Component, public IWeaponHud {

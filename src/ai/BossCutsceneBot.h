@@ -1,0 +1,57 @@
+#pragma once
+// The boss's entrance: hidden and idle until the boss-entry event, then it appears at the
+// marked entry point and walks 10 m forward while the camera plays its cut-scene; once the
+// walk has ended and a fade has completed (in either order) its brain starts.
+#include "ai/BossEntryHooks.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "framework/match/InterfaceRef.h"
+
+namespace engine {
+class Animator;
+class NavMeshAgent;
+} // namespace engine
+class ITacticsBrain;
+
+class CutsceneBot : public engine::Component {
+public:
+    static constexpr float WalkDistance = 10.f; // metres
+    static constexpr float WalkSpeed = 1.5f;    // metres per second
+    static constexpr float CameraDelay = 2.f;
+    static constexpr float SlowMotionRegainDelay = 5.f;
+    static constexpr const char* MoveBotMethod = "MoveBot";
+    static constexpr const char* SetCameraAndEffectMethod = "SetCameraAndEffect";
+
+    InterfaceRef<IMajorEntryPoint> cutsceneHandler;
+    InterfaceRef<ITacticsBrain> brain;
+    engine::Ref<engine::NavMeshAgent> navMeshAgent;
+    engine::Ref<engine::Animator> anim;
+    engine::Ref<engine::Component> aiAnim;
+    InterfaceRef<IBossEntryCamera> cameraController;
+    bool BotVisibility = false;
+    bool StartBrain = false;
+
+    CutsceneBot();
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+    void OnBossEntry();
+    void MoveBot();
+    void SetCameraAndEffect();
+    void ResetBot();
+
+    bool WalkEnded() const { return walkEnded_; }
+
+private:
+    engine::Routine Walk();
+    void OnFadeComplete();
+    void Unsubscribe();
+    void StartFighting();
+    bool entered_ = false;
+    bool walkEnded_ = false;
+    bool fadeSeen_ = false;
+    bool fadeSubscribed_ = false;
+};

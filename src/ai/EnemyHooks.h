@@ -1,0 +1,87 @@
+#pragma once
+// What the enemy needs from pieces that sit elsewhere or above it: the saved progress and
+// camp sites (campaign), camp-fire resting (campaign), the enemy's senses and weapon, and
+// the attack-ticket system's queries. Each is an interface one of their components
+// implements, found by a scene search (or among the enemy's children); without it the
+// enemy behaves as in a level without that piece.
+#include <optional>
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "framework/events/Multicast.h"
+#include "framework/settings/kv_GunInfo.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+} // namespace engine
+
+// The campaign's progress record. Without one nothing is saved: every enemy is alive, no
+// checkpoint was cleared and no health was stored.
+class IEnemyProgress {
+public:
+    virtual ~IEnemyProgress() = default;
+    virtual bool IsEnemyAlive(const std::string& name) const = 0;
+    virtual bool IsEnemyAliveBasedOnCampIdCompareToSavedProgress(int campId) const = 0;
+    virtual int GetLastCampIdWithinLastCheckPoint() const = 0;
+    // Leaves `health` alone when no record of the enemy exists.
+    virtual void GetEnemyHealth(const std::string& name, int& health) const = 0;
+};
+
+// A camp site of the level (the campaign's CampSiteActivator implements it and raises the
+// event when the player walks in). A scene without any wakes every enemy at once.
+class ICampSite {
+public:
+    virtual ~ICampSite() = default;
+};
+struct CampSiteEvents {
+    static inline Velqo::Framework::Events::Multicast<int> PlayerEntersCampSite;
+    static inline Velqo::Framework::Events::Multicast<int> PlayerExitsCampSite;
+};
+
+// Camp-fire resting: while the player rests no enemy is after it.
+class IPlayerRestingState {
+public:
+    virtual ~IPlayerRestingState() = default;
+    virtual bool IsPlayerResting() const = 0;
+};
+
+// One of the enemy's senses (sight, then hearing), among its children.
+class IEnemySense {
+public:
+    virtual ~IEnemySense() = default;
+    // The enemy this sense settled on, or null.
+    virtual engine::Transform* FinalEnemyTarget() const = 0;
+};
+
+// The enemy's weapon, among its children. Without one the enemy fights bare-handed.
+class IEnemyWeapon {
+public:
+    virtual ~IEnemyWeapon() = default;
+    virtual GunType CurrentWeaponType() const = 0;
+    // The object of the weapon in hand, or null (bare hands).
+    virtual engine::GameObject* CurrentWeaponObject() const = 0;
+    // Stops the weapon's timed sequences (death).
+    virtual void StopWeaponRoutines() = 0;
+};
+
+// What the brain asks of the attack-ticket system (held by the roster). Without one no
+// enemy is ever engaged and waiting spots get no random offset.
+class IAttackTicketQueries {
+public:
+    virtual ~IAttackTicketQueries() = default;
+    virtual bool IsAnyAIEngagedInCombat() const = 0;
+    virtual bool RandomOffsetDuringMovementsWhileWaiting() const = 0;
+};
+
+// The scene's cover-point manager: patrol waypoints of a camp. Without one an enemy out of
+// range stands at its post.
+class IPatrolPointSource {
+public:
+    virtual ~IPatrolPointSource() = default;
+    // A point of camp `campId` within `radius` of `home`, other than `exclude`; none when the
+    // camp has no points.
+    virtual std::optional<glm::vec3> GetPatrolPoint(int campId, const glm::vec3& home, float radius,
+                                                    const glm::vec3& exclude) const = 0;
+};

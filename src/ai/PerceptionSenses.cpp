@@ -1,0 +1,283 @@
+#include "ai/PerceptionSenses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <glm/geometric.hpp>
+
+#include "ai/AttackTicketHooks.h"
+#include "ai/kv_AIShooterAgent.h"
+#include "ai/kv_AIShooterHealth.h"
+#include "ai/kv_AIWeapon.h"
+#include "engine/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "framework/settings/kv_GameData.h"
+#include "platform/network/NetworkClient.h"
+#include "player/kv_PlayerHealthManager.h"
+#include "player/kv_PlayerNetwork.h"
+
+namespace {
+bool IsMaster() { return !platform::NetworkClient::InRoom() || platform::NetworkClient::IsMasterClient(); }
+
+bool IsBody(const engine::GameObject* go) { return go->name.find(kv_AIShooterAgent::DieMark) != std::string::npos; }
+
+template <class T>
+bool Listed(const std::vector<engine::Ref<T>>& list, const T* item) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& r) { return r.get() == item; });
+}
+
+bool BrainRunning(const kv_AIShooterAgent* agent) {
+    const ITacticsBrain* brain = agent ? agent->GetComponent<ITacticsBrain>() : nullptr;
+    return brain && brain->HasRunningTree();
+}
+
+// The weapon holder sits on the enemy's object or below it, as the agent finds it.
+const kv_AIShooterWeapon* HolderOf(const kv_AIShooterAgent* agent) {
+    return agent->gameObject()->GetComponentInChildren<kv_AIShooterWeapon>(true);
+}
+
+const kv_AIShooterWeapon::AIWeapon* WeaponOf(const kv_AIShooterAgent* agent) {
+    const auto* holder = HolderOf(agent);
+    return holder ? holder->CurrentWeapon() : nullptr;
+}
+
+// The damage of the weapon the player holds; none when the settings asset has no such weapon.
+bool PlayerWeaponDamage(const kv_PlayerNetwork* player, float& damage) {
+    const kv_GameData* data = kv_GameData::Instance();
+    const kv_GunInfo* info = data ? data->GetWeapon(player->currentGunID) : nullptr;
+    if (!info) return false;
+    damage = static_cast<float>(info->Damage);
+    return true;
+}
+
+template <class T>
+std::vector<T*> Alive(const std::vector<engine::Ref<T>>& list) {
+    std::vector<T*> out;
+    for (const auto& r : list)
+        if (r) out.push_back(r.get());
+    return out;
+}
+} // namespace
+
+void PerceptionCandidates::Clear() {
+    aiPlayers.clear();
+    realPlayers.clear();
+    diedPlayers.clear();
+}
+
+void PerceptionCandidates::Scan(const kv_AIShooterAgent& self, const glm::vec3& center, float range, int layerMask,
+                                bool keepBodies) {
+    Clear();
+    for (engine::Collider* collider : engine::Physics::OverlapSphere(center, range, layerMask)) {
+        engine::GameObject* go = collider->gameObject();
+        if (auto* agent = go->GetComponentInParent<kv_AIShooterAgent>()) {
+            if (agent->AITeam == self.AITeam || Listed(aiPlayers, agent)) continue;
+            if (!IsBody(agent->gameObject()))
+                aiPlayers.emplace_back(agent);
+            else if (keepBodies && !Listed(diedPlayers, agent->transform()))
+                diedPlayers.emplace_back(agent->transform());
+        } else if (auto* player = go->GetComponentInParent<kv_PlayerNetwork>()) {
+            if (player->PlayerTeam() == self.AITeam || Listed(realPlayers, player)) continue;
+            if (!IsBody(player->gameObject()))
+                realPlayers.emplace_back(player);
+            else if (keepBodies && !Listed(diedPlayers, player->transform()))
+                diedPlayers.emplace_back(player->transform());
+        }
+    }
+}
+
+// ---- sight ----
+
+void AiSight::Start() {
+    _aIShooterAgent = gameObject()->GetComponentInParent<kv_AIShooterAgent>();
+    if (IsMaster()) StartRoutine(ScanLoop());
+}
+
+engine::Routine AiSight::ScanLoop() {
+    while (gameObject()->activeInHierarchy()) {
+        if (BrainRunning(_aIShooterAgent.get())) Scan();
+        co_await engine::WaitForSeconds{scanTheRangeAfterEverySecond};
+    }
+}
+
+void AiSight::Scan() {
+    if (!_aIShooterAgent) return;
+    PerceptionCandidates found;
+    found.Scan(*_aIShooterAgent, transform()->position(), sightRange, layerMask, false);
+    aiPlayers = std::move(found.aiPlayers);
+    realPlayers = std::move(found.realPlayers);
+}
+
+bool AiSight::IsWithinSight(const engine::Transform* target) const {
+    if (!_aIShooterAgent || !target) return false;
+    const engine::Transform* self = _aIShooterAgent->transform();
+    const glm::vec3 d = target->position() - self->position();
+    if (glm::length(d) < 1e-5f) return false;
+    const float cosine = glm::dot(glm::normalize(d), glm::normalize(self->forward()));
+    const float angle = glm::degrees(std::acos(std::clamp(cosine, -1.f, 1.f)));
+    if (angle > fieldOfView * 0.5f) return false;
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(self->position() + self->up() * 0.5f, d, hit)) return false;
+    return hit.transform() == target;
+}
+
+engine::Transform* AiSight::GetFinalEnemyTarget() {
+    _finalEnemyTarget.reset();
+    if (!_aIShooterAgent) return nullptr;
+    const glm::vec3 from = _aIShooterAgent->transform()->position();
+    float best = std::numeric_limits<float>::infinity();
+    auto consider = [&](engine::Transform* t) {
+        if (!IsWithinSight(t)) return;
+        const float d = glm::distance(from, t->position());
+        if (d < best) {
+            best = d;
+            _finalEnemyTarget = t;
+        }
+    };
+    for (kv_AIShooterAgent* a : Alive(aiPlayers)) consider(a->transform());
+    for (kv_PlayerNetwork* p : Alive(realPlayers)) consider(p->transform());
+    return _finalEnemyTarget.get();
+}
+
+// ---- hearing ----
+
+void AiListener::Start() {
+    _aIShooterAgent = gameObject()->GetComponentInParent<kv_AIShooterAgent>();
+    if (IsMaster()) StartRoutine(ScanLoop());
+}
+
+engine::Routine AiListener::ScanLoop() {
+    while (gameObject()->activeInHierarchy()) {
+        if (BrainRunning(_aIShooterAgent.get())) Scan();
+        co_await engine::WaitForSeconds{scanTheRangeAfterEverySecond};
+    }
+}
+
+void AiListener::Scan() {
+    if (!_aIShooterAgent) return;
+    PerceptionCandidates found;
+    found.Scan(*_aIShooterAgent, transform()->position(), hearingRange, layerMask, true);
+    aiPlayers = std::move(found.aiPlayers);
+    realPlayers = std::move(found.realPlayers);
+    diedPlayers = std::move(found.diedPlayers);
+}
+
+engine::Transform* AiListener::GetFinalEnemyTarget() {
+    const glm::vec3 here = transform()->position();
+    auto within = [&](const engine::Transform* t, float range) { return glm::distance(here, t->position()) <= range * listener; };
+    for (HearingType type : priorities) {
+        engine::Transform* found = nullptr;
+        switch (type) {
+        case HearingType::Firing: {
+            std::vector<kv_AIShooterAgent*> agents;
+            std::vector<kv_PlayerNetwork*> players;
+            for (kv_AIShooterAgent* a : Alive(aiPlayers)) {
+                const auto* holder = HolderOf(a);
+                if (holder && holder->isFiring && within(a->transform(), firingDetectionRange)) agents.push_back(a);
+            }
+            for (kv_PlayerNetwork* p : Alive(realPlayers))
+                if (p->FPState == PlayerFPState::Firing && within(p->transform(), firingDetectionRange)) players.push_back(p);
+            found = ChooseByPriorities(agents, players);
+            break;
+        }
+        case HearingType::Movements: {
+            std::vector<kv_AIShooterAgent*> agents;
+            std::vector<kv_PlayerNetwork*> players;
+            for (kv_AIShooterAgent* a : Alive(aiPlayers))
+                if (glm::length(a->vel) > MovingSpeed && within(a->transform(), movementDetectionRange)) agents.push_back(a);
+            for (kv_PlayerNetwork* p : Alive(realPlayers)) {
+                const bool moving = p->FPState == PlayerFPState::Idle || p->FPState == PlayerFPState::Running;
+                if (moving && within(p->transform(), movementDetectionRange)) players.push_back(p);
+            }
+            found = ChooseByPriorities(agents, players);
+            break;
+        }
+        case HearingType::Death: {
+            float best = std::numeric_limits<float>::infinity();
+            for (engine::Transform* body : Alive(diedPlayers))
+                if (const float d = glm::distance(here, body->position()); d < best) {
+                    best = d;
+                    found = body;
+                }
+            break;
+        }
+        default: // an unknown kind keeps what was heard before
+            found = _finalEnemyTarget.get();
+            break;
+        }
+        _finalEnemyTarget = found;
+        if (found) break;
+    }
+    return _finalEnemyTarget.get();
+}
+
+engine::Transform* AiListener::ChooseByPriorities(const std::vector<kv_AIShooterAgent*>& agents,
+                                                  const std::vector<kv_PlayerNetwork*>& players) const {
+    const kv_AIShooterAgent* self = _aIShooterAgent.get();
+    const std::string selfName = self ? self->gameObject()->name : std::string();
+    const glm::vec3 here = transform()->position();
+    for (TargetPriority priority : targetPriorities) {
+        engine::Transform* found = nullptr;
+        switch (priority) {
+        case TargetPriority::DamagedByEnemy: {
+            float best = -std::numeric_limits<float>::infinity();
+            for (kv_AIShooterAgent* a : agents) {
+                const auto* weapon = a->m_Target.get() == (self ? self->transform() : nullptr) ? WeaponOf(a) : nullptr;
+                if (weapon && weapon->Damage > best) {
+                    best = weapon->Damage;
+                    found = a->transform();
+                }
+            }
+            if (found) break;
+            best = -std::numeric_limits<float>::infinity();
+            for (kv_PlayerNetwork* p : players) {
+                float damage = 0.f;
+                if (!p->PDM || p->PDM->lastDamageGiverActor != selfName || !PlayerWeaponDamage(p, damage)) continue;
+                if (damage > best) {
+                    best = damage;
+                    found = p->transform();
+                }
+            }
+            break;
+        }
+        case TargetPriority::AllyDamagedByEnemy: {
+            float lowest = std::numeric_limits<float>::infinity();
+            for (kv_AIShooterAgent* a : agents) {
+                if (a->m_Target.get() == (self ? self->transform() : nullptr) || !a->AIHealth) continue;
+                if (static_cast<float>(a->AIHealth->Health) < lowest) {
+                    lowest = static_cast<float>(a->AIHealth->Health);
+                    found = a->transform();
+                }
+            }
+            if (found) break;
+            lowest = std::numeric_limits<float>::infinity();
+            for (kv_PlayerNetwork* p : players) {
+                if (!p->PDM || p->PDM->lastDamageGiverActor.empty() || p->PDM->lastDamageGiverActor == selfName) continue;
+                if (p->PDM->health < lowest) {
+                    lowest = p->PDM->health;
+                    found = p->transform();
+                }
+            }
+            break;
+        }
+        case TargetPriority::Nearest: {
+            float best = std::numeric_limits<float>::infinity();
+            for (kv_AIShooterAgent* a : agents)
+                if (const float d = glm::distance(here, a->transform()->position()); d < best) {
+                    best = d;
+                    found = a->transform();
+                }
+            for (kv_PlayerNetwork* p : players)
+                if (const float d = glm::distance(here, p->transform()->position()); d < best) {
+                    best = d;
+                    found = p->transform();
+                }
+            break;
+        }
+        }
+        if (found) return found;
+    }
+    return nullptr;
+}

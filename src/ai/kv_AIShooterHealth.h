@@ -1,0 +1,51 @@
+#pragma once
+// The enemy's health: damage intake from the player's hits, the local player's damage
+// statistics, the death sequence, and the destruction call the roster uses for enemies the
+// saved progress has dead.
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "combat/AttackName.h"
+#include "combat/FighterRoles.h"
+#include "framework/match/kv_RoomBehaviour.h"
+
+class kv_AIShooterAgent;
+class kv_AIMananger;
+
+class kv_AIShooterHealth : public kv_RoomBehaviour, public Velqo::Framework::Combat::ICombatAgentHealth {
+public:
+    using AttackName = ::AttackName;
+    static constexpr const char* RpcDoDamageMethod = "RpcDoDamage";
+    // A second attacker takes the enemy's attention only when this much closer.
+    static constexpr float StealAttentionMargin = 7.f;
+
+    int Health = 100;
+    float MaxHealth = 100.f; // follows Health when created
+    int CriticalHealth = 25;
+    int LastActorEnemy = 0;  // view id of the last attacker
+    int lastHitBoxHitted = 0;
+    engine::Ref<kv_AIShooterAgent> Agent;
+    engine::Ref<kv_AIMananger> AIManager;
+
+    kv_AIShooterHealth();
+    void Awake() override;
+
+    float HealthPercentage() const { return MaxHealth > 0.f ? Health / MaxHealth * 100.f : 0.f; }
+    void OverrideHealthInitially(int health);
+    // Removes the body without death animation or ragdoll.
+    void DestroyBot();
+
+    // Entry of every hit (the player's blows, the brain's out-of-arena guard).
+    void DoDamage(int damage, const std::string& weaponName, const glm::vec3& direction, int attackerViewId,
+                  bool fromBot, Team team, bool isHeadShot, int hitBoxId, AttackName reaction) override;
+    void RpcDoDamage(int damage, const std::string& weaponName, const glm::vec3& direction, int attackerViewId,
+                     bool fromBot, bool isHeadShot, int hitBoxId, AttackName reaction);
+    void Die(int attackerViewId, bool fromBot, bool isHeadShot, const std::string& weaponName,
+             const glm::vec3& direction);
+
+private:
+    void UpdateLocalPlayerDamageDealt(int damage);
+    void ReportLocalKill(const std::string& weaponName, bool isHeadShot);
+    void ConsiderAttacker(int attackerViewId);
+};

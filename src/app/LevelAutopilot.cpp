@@ -1,0 +1,295 @@
+#include "app/LevelAutopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ai/kv_AIShooterAgent.h"
+#include "campaign/BrawlerGameProgressController.h"
+#include "campaign/Camp.h"
+#include "campaign/ObjectiveMarker.h"
+#include "campaign/RestingMarkers.h"
+#include "campaign/RestingSystem.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/match/kv_EventHandler.h"
+#include "framework/match/kv_Extensions.h"
+#include "framework/match/kv_GameManager.h"
+#include "framework/match/kv_MatchTimeManager.h"
+#include "platform/network/NetworkClient.h"
+#include "player/kv_GunManager.h"
+#include "player/kv_GunPickUp.h"
+#include "player/kv_PlayerHealthManager.h"
+
+namespace app {
+
+namespace {
+
+constexpr int StickFinger = 1;
+constexpr float SightRange = 14.f;   // metres: an enemy this close is fought
+constexpr float StrikeRange = 1.6f;  // metres: close enough to hit
+constexpr float DetourRange = 9.f;   // metres: a weapon this close is worth the walk
+constexpr float RestBelow = 0.45f;   // health fraction that sends the player to a fire
+constexpr float WalkStick = 0.7f;    // stick length that walks (a full push runs)
+
+glm::vec3 Flat(glm::vec3 v) { return {v.x, 0.f, v.z}; }
+
+// Feeds the stick finger the autopilot chose; the HUD's widgets see it as a touch.
+class StickSource final : public engine::InputSource {
+public:
+    explicit StickSource(LevelAutopilot* pilot) : pilot_(pilot) {}
+    void Poll(engine::InputDeviceState& state) override {
+        auto it = std::find_if(state.fingers.begin(), state.fingers.end(),
+                               [](const auto& f) { return f.fingerId == StickFinger; });
+        if (!pilot_->stickHeld) {
+            if (it != state.fingers.end()) state.fingers.erase(it);
+            return;
+        }
+        if (it == state.fingers.end()) {
+            // A new press starts at the stick's centre, then moves out.
+            state.fingers.push_back({StickFinger, pilot_->stickCentre, false});
+            return;
+        }
+        it->position = pilot_->stickAt;
+    }
+
+private:
+    LevelAutopilot* pilot_;
+};
+
+} // namespace
+
+// Hears the level's events on behalf of the autopilot (callbacks need a component target).
+class LevelAutopilot::Listener : public engine::Component {
+public:
+    LevelAutopilot* pilot = nullptr;
+    void OnEnable() override {
+        kv_EventHandler::onCampCleared.Add({this, &Listener::Camp});
+        kv_EventHandler::onCheckPointCleared.Add({this, &Listener::Checkpoint});
+        kv_EventHandler::onLocalPlayerDeath.Add({this, &Listener::Death});
+        kv_EventHandler::onLocalPlayerSpawn.Add({this, &Listener::Spawn});
+        kv_EventHandler::TriggerBossEntry.Add({this, &Listener::Boss});
+        kv_MatchTimeManager::onLevelComplete.Add({this, &Listener::End});
+    }
+    void OnDisable() override {
+        kv_EventHandler::onCampCleared.Remove({this, &Listener::Camp});
+        kv_EventHandler::onCheckPointCleared.Remove({this, &Listener::Checkpoint});
+        kv_EventHandler::onLocalPlayerDeath.Remove({this, &Listener::Death});
+        kv_EventHandler::onLocalPlayerSpawn.Remove({this, &Listener::Spawn});
+        kv_EventHandler::TriggerBossEntry.Remove({this, &Listener::Boss});
+        kv_MatchTimeManager::onLevelComplete.Remove({this, &Listener::End});
+    }
+    void OnDestroy() override {
+        if (pilot && pilot->listenerObject_ == gameObject()) pilot->listenerObject_ = nullptr;
+    }
+
+private:
+    void Camp(int id) { pilot->OnCampCleared(id); }
+    void Checkpoint(int id) { pilot->OnCheckpointCleared(id); }
+    void Death() { pilot->OnDeath(); }
+    void Spawn() { pilot->OnSpawn(); }
+    void Boss() { pilot->OnBossEntry(); }
+    void End(bool shown) { pilot->OnLevelComplete(shown); }
+};
+
+LevelAutopilot::LevelAutopilot(uint64_t seed, Say say) : rng_(seed), say_(std::move(say)) {}
+
+LevelAutopilot::~LevelAutopilot() {
+    if (listenerObject_) listenerObject_->GetComponent<Listener>()->pilot = nullptr;
+}
+
+void LevelAutopilot::Begin() {
+    engine::Input::SetSource(std::make_shared<StickSource>(this));
+}
+
+// ---------------------------------------------------------------- milestones
+
+void LevelAutopilot::OnCampCleared(int campId) { say_("milestone: camp " + std::to_string(campId) + " cleared"); }
+
+void LevelAutopilot::OnCheckpointCleared(int checkpointId) {
+    say_("milestone: checkpoint " + std::to_string(checkpointId) + " saved");
+}
+
+void LevelAutopilot::OnDeath() {
+    ++deaths_;
+    dead_ = true;
+    alive_ = false;
+    say_("milestone: death " + std::to_string(deaths_));
+}
+
+void LevelAutopilot::OnSpawn() {
+    // The spawn event reaches us once per life; a repeat in the same life is not news.
+    if (alive_) return;
+    alive_ = true;
+    if (dead_) {
+        say_("milestone: respawn");
+    } else if (const auto* progress = BrawlerGameProgressController::Instance();
+               progress && progress->GetLastCheckpointVisited() > 0) {
+        say_("milestone: resumed from checkpoint " + std::to_string(progress->GetLastCheckpointVisited()));
+    } else {
+        say_("milestone: player spawned");
+    }
+    dead_ = false;
+}
+
+void LevelAutopilot::OnBossEntry() { say_("milestone: boss entry"); }
+
+void LevelAutopilot::OnLevelComplete(bool) {
+    if (levelEnded_) return;
+    levelEnded_ = true;
+    endFrames_ = 0;
+}
+
+void LevelAutopilot::ReportLevelEnd() {
+    const kv_GameManager* gm = kv_GameManager::Instance();
+    const bool won = gm && gm->isLocalPlayerWinner();
+    const std::string grade = ui_.ReadText("LevelEnd/Screen/Grade");
+    const std::string time = ui_.ReadText("LevelEnd/Screen/Time");
+    const int score = kv_Extensions::GetPlayerScore(platform::NetworkClient::LocalPlayer());
+    say_(std::string("milestone: level end: ") + (won ? "won" : "lost") + ", " +
+         (grade.empty() ? std::string("GRADE ?") : grade) + ", score " + std::to_string(score) + ", time " +
+         (time.empty() ? std::string("?") : time));
+    finished_ = true;
+}
+
+// ---------------------------------------------------------------- the fingers
+
+bool LevelAutopilot::Tap(const std::string& path) { return static_cast<bool>(ui_.Click(path)); }
+
+void LevelAutopilot::MoveToward(const glm::vec3& from, const glm::vec3& to, bool walk) {
+    const auto* stick = ui_.Get<engine::RectTransform>("HUD/Stick/Back");
+    engine::GameObject* player = kv_GameManager::Instance() ? kv_GameManager::Instance()->LocalPlayer.get() : nullptr;
+    if (!stick || !player) return StopMoving();
+    glm::vec3 direction = Flat(to - from);
+    if (glm::length(direction) < 0.2f) return StopMoving();
+    direction = glm::normalize(direction);
+    // The stick is read in the character's own frame (forward up, right to the right).
+    const glm::vec3 forward = Flat(player->transform()->forward());
+    const glm::vec3 right = Flat(player->transform()->right());
+    glm::vec2 push{glm::dot(direction, right), glm::dot(direction, forward)};
+    if (glm::length(push) > 1e-4f) push = glm::normalize(push);
+    const float length = walk ? WalkStick : 1.f;
+    const engine::Rect rect = stick->ScreenRect();
+    stickCentre = rect.center();
+    stickAt = stickCentre + push * length * rect.width() * 0.5f;
+    stickHeld = true;
+}
+
+// ---------------------------------------------------------------- deciding
+
+void LevelAutopilot::Step() {
+    ++frame_;
+    if (!listenerObject_) {
+        listenerObject_ = engine::Engine::Get().CreateGameObject("LevelAutopilot");
+        auto* l = listenerObject_->AddComponent<Listener>();
+        l->pilot = this;
+        l->OnEnable();
+    }
+    if (levelEnded_) {
+        StopMoving();
+        if (blocking_) ui_.Release(), blocking_ = false;
+        // The screen fills in when it is shown; read it a moment later.
+        if (++endFrames_ == 30) ReportLevelEnd();
+        return;
+    }
+    kv_GameManager* gm = kv_GameManager::Instance();
+    engine::GameObject* player = gm ? gm->LocalPlayer.get() : nullptr;
+    if (!player || dead_) return StopMoving();
+    const glm::vec3 me = player->transform()->position();
+    const auto* health = player->GetComponent<kv_PlayerHealthManager>();
+    const float healthLeft = health && health->maxHealth > 0.f ? health->health / health->maxHealth : 1.f;
+
+    // Resting: wait on the spot until the rest ends by itself.
+    if (RestingSystem::CurrentState == RestingSystem::RestButtonState::RESTING) return StopMoving();
+
+    // The nearest living enemy in sight.
+    kv_AIShooterAgent* enemy = nullptr;
+    float enemyDistance = SightRange;
+    for (kv_AIShooterAgent* agent : engine::FindObjectsOfType<kv_AIShooterAgent>()) {
+        if (agent->isDeath() || !agent->gameObject()->activeInHierarchy()) continue;
+        const float d = glm::length(Flat(agent->transform()->position() - me));
+        if (d < enemyDistance) enemyDistance = d, enemy = agent;
+    }
+
+    if (blocking_ && frame_ >= blockUntilFrame_) {
+        ui_.Release();
+        blocking_ = false;
+    }
+
+    if (enemy) {
+        // The control set on screen: bare hands or a weapon.
+        const engine::GameObject* melee = ui_.Find("HUD/Controls/Melee");
+        const std::string set = melee && melee->activeInHierarchy() ? "HUD/Controls/Melee/" : "HUD/Controls/Fist/";
+        if (enemyDistance > StrikeRange) MoveToward(me, enemy->transform()->position(), true);
+        else StopMoving();
+        if (blocking_) return;
+        std::uniform_int_distribution<int> jitter(0, 8);
+        if (enemyDistance < 3.f && frame_ >= nextBlockFrame_ && healthLeft < 0.7f) {
+            // Brace for a moment now and then when hurt.
+            if (ui_.Press(set + "Block")) {
+                blocking_ = true;
+                blockUntilFrame_ = frame_ + 24;
+            }
+            nextBlockFrame_ = frame_ + 150 + jitter(rng_) * 10;
+            return;
+        }
+        if (enemyDistance <= StrikeRange + 0.6f) {
+            if (frame_ >= nextSkillFrame_) {
+                const bool first = std::uniform_int_distribution<int>(0, 1)(rng_) == 0;
+                Tap(set + (first ? "Skill1" : "Skill2"));
+                nextSkillFrame_ = frame_ + 240 + jitter(rng_) * 15;
+            } else if (frame_ >= nextAttackFrame_) {
+                Tap(set + "Attack");
+                nextAttackFrame_ = frame_ + 9 + jitter(rng_);
+            }
+        }
+        return;
+    }
+
+    // Out of a fight: switch to a weapon held in the strip when bare-handed.
+    if (frame_ >= nextSwitchFrame_) {
+        nextSwitchFrame_ = frame_ + 120;
+        kv_GunManager* guns = player->GetComponent<kv_GunManager>();
+        if (guns && guns->GetCurrentWeaponIndex() == 0)
+            for (const char* slot : {"HUD/Weapons/Slot1", "HUD/Weapons/Slot2", "HUD/Weapons/Slot3"})
+                if (engine::GameObject* go = ui_.Find(slot); go && go->activeInHierarchy() && Tap(slot)) break;
+    }
+
+    // Hurt: a lit camp-fire's resting spot.
+    if (healthLeft < RestBelow && !engine::FindObjectsOfType<Camp>().empty()) {
+        RockRestPosition* best = nullptr;
+        float bestDistance = std::numeric_limits<float>::max();
+        for (Camp* fire : engine::FindObjectsOfType<Camp>())
+            for (RockRestPosition* spot : engine::FindObjectsOfType<RockRestPosition>()) {
+                const float d = glm::length(Flat(spot->transform()->position() - me));
+                if (d < bestDistance && glm::length(Flat(spot->transform()->position() - fire->transform()->position())) < 5.f)
+                    bestDistance = d, best = spot;
+            }
+        if (best) {
+            if (bestDistance > 1.f) return MoveToward(me, best->transform()->position(), bestDistance < 4.f);
+            StopMoving();
+            if (frame_ >= nextRestTapFrame_) {
+                nextRestTapFrame_ = frame_ + 60;
+                Tap("HUD/Rest");
+            }
+            return;
+        }
+    }
+
+    // A weapon lying close by.
+    for (kv_GunPickUp* pickUp : engine::FindObjectsOfType<kv_GunPickUp>()) {
+        if (pickUp->Equiped || !pickUp->gameObject()->activeInHierarchy()) continue;
+        if (glm::length(Flat(pickUp->transform()->position() - me)) < DetourRange)
+            return MoveToward(me, pickUp->transform()->position(), true);
+    }
+
+    // The objective marker's target, else straight on up the valley.
+    const auto* marker = engine::FindObjectOfType<ObjectiveMarker>();
+    engine::Transform* target = marker ? marker->MarkerTarget() : nullptr;
+    MoveToward(me, target ? target->position() : me + glm::vec3(0.f, 0.f, 10.f), false);
+}
+
+} // namespace app

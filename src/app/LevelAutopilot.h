@@ -1,0 +1,78 @@
+#pragma once
+// Plays a campaign level the way a player does: fingers on the HUD's stick and buttons,
+// nothing else. It reads the screen's state (where the player, the enemies, the objective
+// marker, the lit camp-fires and the weapons lying about are) and decides what to press;
+// damage, kills and progress happen only through the game's own reactions to that input.
+// It also reports the level's milestones as they happen.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/Component.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UiDriver.h"
+
+namespace app {
+
+class LevelAutopilot {
+public:
+    using Say = std::function<void(const std::string&)>;
+
+    LevelAutopilot(uint64_t seed, Say say);
+    ~LevelAutopilot();
+
+    // Installs the input source and subscribes to the level's events.
+    void Begin();
+    // Looks at the screen after a frame and presses what the next one needs.
+    void Step();
+    // True once the level-end screen has been reported.
+    bool Finished() const { return finished_; }
+
+    // The stick finger's next position: none (lifted) or a screen point.
+    bool stickHeld = false;
+    glm::vec2 stickAt{0.f};
+    glm::vec2 stickCentre{0.f};
+
+private:
+    class Listener;
+    friend class Listener;
+
+    void OnCampCleared(int campId);
+    void OnCheckpointCleared(int checkpointId);
+    void OnDeath();
+    void OnSpawn();
+    void OnBossEntry();
+    void OnLevelComplete(bool shown);
+    void ReportLevelEnd();
+
+    // Walks toward a world point; `walk` keeps the stick short of a run.
+    void MoveToward(const glm::vec3& from, const glm::vec3& to, bool walk);
+    void StopMoving() { stickHeld = false; }
+    bool Tap(const std::string& path);
+
+    engine::UiDriver ui_;
+    std::mt19937_64 rng_;
+    Say say_;
+    engine::GameObject* listenerObject_ = nullptr;
+    bool finished_ = false;
+    bool levelEnded_ = false;
+    int endFrames_ = 0;
+    bool blocking_ = false;
+    int frame_ = 0;
+    int nextAttackFrame_ = 0;
+    int nextSkillFrame_ = 0;
+    int nextSwitchFrame_ = 0;
+    int blockUntilFrame_ = 0;
+    int nextBlockFrame_ = 0;
+    int nextRestTapFrame_ = 0;
+    int deaths_ = 0;
+    bool dead_ = false;
+    bool alive_ = false;
+};
+
+} // namespace app
