@@ -53,6 +53,12 @@ void RegisterBody(engine::ComponentRegistry& r) {
         .Field("DirtStepSounds", &kv_FootStepsLibrary::DirtStepSounds)
         .Field("WatertepSounds", &kv_FootStepsLibrary::WatertepSounds)
         .Field("MetalStepSounds", &kv_FootStepsLibrary::MetalStepSounds);
+    r.RegisterStruct<ShakerPresent>("ShakerPresent")
+        .Field("Name", &ShakerPresent::Name)
+        .Field("Magnitude", &ShakerPresent::Magnitude)
+        .Field("Roughness", &ShakerPresent::Roughness)
+        .Field("FadeInTime", &ShakerPresent::FadeInTime)
+        .Field("FadeOutTime", &ShakerPresent::FadeOutTime);
     r.RegisterStruct<GruntSoundLib>("GruntSoundLib")
         .Field("TakeDamageGrunts", &GruntSoundLib::TakeDamageGrunts)
         .Field("PlayerDeathGrunts", &GruntSoundLib::PlayerDeathGrunts);
@@ -101,6 +107,7 @@ void RegisterBody(engine::ComponentRegistry& r) {
         .Field("health", &H::health)
         .Field("maxHealth", &H::maxHealth)
         .Field("StartRegenerateIn", &H::StartRegenerateIn)
+        .Field("damageShakerPresent", &H::damageShakerPresent)
         .Field("RegenerationSpeed", &H::RegenerationSpeed)
         .Field("DeathIconShowTime", &H::DeathIconShowTime)
         .Field("HealthRegenRateWhileResting", &H::HealthRegenRateWhileResting)

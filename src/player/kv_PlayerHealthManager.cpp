@@ -226,6 +226,7 @@ void kv_PlayerHealthManager::SyncDamage(int damage, const std::string& killer, D
         if (own && health >= 0.f) {
             damageAlphaValue +=
                 ((maxHealth - health) * engine::Time::deltaTime() * std::numbers::pi_v<float> + static_cast<float>(damage)) * 0.2f;
+            kv_EventHandler::DoPlayerCameraShake(damageShakerPresent, "damage", 1.f);
             if (IPlayerHud* hud = PlayerHooks::PlayerHud()) hud->ShowDamageDirection(m_direction);
             TimeToRegenerate = StartRegenerateIn;
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/match/DamageData.h"
+#include "framework/match/ShakerPresent.h"
 #include "combat/FighterRoles.h"
 #include "combat/kv_BodyPartManager.h"
 #include "engine/media/Audio.h"
@@ -37,6 +38,7 @@ public:
     float health = 100.f;
     float maxHealth = 100.f;
     float StartRegenerateIn = 4.f;
+    ShakerPresent damageShakerPresent; // the camera shake of a hit on the own character
     float RegenerationSpeed = 3.f;
     float DeathIconShowTime = 5.f;
     float HealthRegenRateWhileResting = 4.f;

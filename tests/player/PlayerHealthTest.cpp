@@ -71,6 +71,24 @@ TEST_F(PlayerHealth, AHitAddsToDamageTakenAndResetsTheStreak) {
     EXPECT_EQ(Property(Keys::DamageDealtKey), 40);
 }
 
+TEST_F(PlayerHealth, AHitOnTheOwnCharacterShakesTheCameraWithTheDamagePreset) {
+    Spawn();
+    health->damageShakerPresent.Name = "Hit";
+    std::vector<std::pair<std::string, std::string>> shakes;
+    kv_EventHandler::Event<const ShakerPresent&, const std::string&, float>::Action listener(
+        [&](const ShakerPresent& p, const std::string& key, float influence) {
+            EXPECT_FLOAT_EQ(influence, 1.f);
+            shakes.emplace_back(p.Name, key);
+        });
+    kv_EventHandler::onLocalPlayerShake.Add(listener);
+    Hit(30);
+    EXPECT_TRUE(shakes.empty()) << "spawn protection refuses the hit";
+    WaitOutProtection();
+    Hit(30);
+    kv_EventHandler::onLocalPlayerShake.Remove(listener);
+    EXPECT_EQ(shakes, (std::vector<std::pair<std::string, std::string>>{{"Hit", "damage"}}));
+}
+
 TEST_F(PlayerHealth, TheDamageFacadeAndTheHubEventBothReachIt) {
     Spawn();
     WaitOutProtection();

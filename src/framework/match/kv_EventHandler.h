@@ -12,12 +12,12 @@
 #include "framework/events/Multicast.h"
 #include "framework/match/DamageData.h"
 #include "framework/match/MatchRecords.h"
+#include "framework/match/ShakerPresent.h"
 
 using DamageData = Velqo::Framework::Combat::DamageData;
 
-// Payloads owned by later subsystems (weapons, camera).
+// Payload owned by the weapons.
 struct GunPickUpData;
-struct ShakerPresent;
 
 class kv_EventHandler {
 public:
