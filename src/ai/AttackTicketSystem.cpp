@@ -262,6 +262,10 @@ void AIAttackTicketSystem::OverrideAttackTicketHolder(kv_AIShooterAgent* agent) 
     AssignAttackTicketToAI(agent);
 }
 
+void AIAttackTicketSystem::OverrideAttackTicketHolder(Velqo::Framework::Combat::ICombatAgent* agent) {
+    OverrideAttackTicketHolder(dynamic_cast<kv_AIShooterAgent*>(agent));
+}
+
 void AIAttackTicketSystem::OnLocalKill(const KillInfo& killInfo) {
     auto named = [&](const std::string& name) -> kv_AIShooterAgent* {
         for (const auto& ref : _attackTicketOwners)

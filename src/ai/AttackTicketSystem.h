@@ -13,13 +13,17 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "framework/match/MatchRecords.h"
+#include "player/PlayerMeleeComboAnimation.h"
 
 class kv_AIShooterAgent;
 class ITacticsBrain;
 
 namespace Velqo::Framework::AI {
 
-class AIAttackTicketSystem : public engine::Component, public IAttackTicketSystem, public IAttackTicketQueries {
+class AIAttackTicketSystem : public engine::Component,
+                             public IAttackTicketSystem,
+                             public IAttackTicketQueries,
+                             public IAttackTicketOverride {
 public:
     // designer settings
     int maxAICanHaveAttackTicket = 1;
@@ -53,6 +57,9 @@ public:
 
     // The player attacks `agent`: it takes the ticket at once.
     void OverrideAttackTicketHolder(kv_AIShooterAgent* agent);
+    // IAttackTicketOverride: the player's attack names the enemy by its combat agent; only
+    // our own agents take part in the rotation.
+    void OverrideAttackTicketHolder(Velqo::Framework::Combat::ICombatAgent* agent) override;
     void UpdateLastCombatPlayedTSForAIs(float value, int campId);
     void UpdateLastCombatPlayedTSForAIs(float value);
 

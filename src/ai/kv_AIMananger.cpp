@@ -71,6 +71,10 @@ bool kv_AIMananger::IsLastEnemyAliveOnCamp(const kv_AIShooterAgent& agent) const
     return GetAIsBelongsToCamp(agent.campId).size() == 1;
 }
 
+bool kv_AIMananger::IsLastEnemyAliveOnCamp(const Velqo::Framework::Combat::ICombatAgent& agent) const {
+    return GetAIsBelongsToCamp(agent.AgentCampId()).size() == 1;
+}
+
 std::vector<BrawlerAIType> kv_AIMananger::GetOtherAITypesCanBeAlerted(BrawlerAIType aiType) const {
     if (const kv_GameData* data = kv_GameData::Instance())
         for (const auto& config : data->BrawlerAIAlertConfiguration.configs)

@@ -9,6 +9,7 @@
 #include "engine/Object.h"
 #include "engine/Transform.h"
 #include "framework/match/kv_RoomBehaviour.h"
+#include "player/PlayerMeleeComboAnimation.h"
 
 class kv_AIShooterAgent;
 class kv_FighterBrainBT;
@@ -21,7 +22,7 @@ public:
     virtual void StartAttackTicketSystem() = 0;
 };
 
-class kv_AIMananger : public kv_RoomBehaviour {
+class kv_AIMananger : public kv_RoomBehaviour, public ICampSurvivorCount {
 public:
     struct BotsStats {
         std::string Name;
@@ -48,6 +49,8 @@ public:
     // camps
     std::vector<kv_AIShooterAgent*> GetAIsBelongsToCamp(int campId) const;
     bool IsLastEnemyAliveOnCamp(const kv_AIShooterAgent& agent) const;
+    // ICampSurvivorCount: the player's final blow asks about the enemy it struck.
+    bool IsLastEnemyAliveOnCamp(const Velqo::Framework::Combat::ICombatAgent& agent) const override;
 
     // alerts
     bool AIHasSpottedAnEnemy(kv_FighterBrainBT* brain, engine::Transform* target, int campId);

@@ -1,7 +1,9 @@
 #include "ai/kv_AIShooterAgent.h"
 
+#include "ai/AlertBus.h"
 #include "ai/kv_AIMananger.h"
 #include "ai/kv_AIShooterHealth.h"
+#include "ai/kv_AIWeapon.h"
 #include "ai/kv_FighterBrainBT.h"
 #include <glm/geometric.hpp>
 
@@ -32,6 +34,8 @@ void kv_AIShooterAgent::Awake() {
     Anim = gameObject()->GetComponentInChildren<engine::Animator>(true);
     if (Anim) cae = Anim->gameObject()->GetComponent<Velqo::Framework::Combat::CombatAnimEventSystem>();
     AIWeapon = gameObject()->GetComponentInChildren<IEnemyWeapon>(true);
+    aiAlertDispatcher = GetComponent<Velqo::Framework::AI::Alert::AlertDispatcher>();
+    aiAlertListener = GetComponent<Velqo::Framework::AI::Alert::AlertListener>();
     AIManager = kv_AIMananger::Instance();
     mGameMode = GetGameMode();
     if (platform::NetworkView* view = networkView()) {
@@ -167,12 +171,19 @@ float kv_AIShooterAgent::TargetDistance() const {
 
 void kv_AIShooterAgent::OnGetHit(const glm::vec3& direction, ::AttackName reaction) {
     LastHitDirection = direction;
-    // The ally alert (backup call) belongs to the feedback parts; the brain hears the reaction.
+    if (aiAlertDispatcher) aiAlertDispatcher->DispatchAlert(Velqo::Framework::AI::Alert::AlertMessage_NeedBackup{});
     if (reaction != ::AttackName::None && cae) cae->TriggerDamageReceivedEvent(reaction);
     if (GetCurrentWeaponType() == GunType::Knife) return;
     if (AgentState == AIAgentState::Following && TargetDistance() <= LookRange) return;
     Cover();
 }
+
+bool kv_AIShooterAgent::IsWeaponFiring() const {
+    const auto* weapon = dynamic_cast<const kv_AIShooterWeapon*>(AIWeapon.get());
+    return weapon && weapon->isFiring;
+}
+
+float kv_AIShooterAgent::CandidateHealth() const { return AIHealth ? static_cast<float>(AIHealth->Health) : 0.f; }
 
 void kv_AIShooterAgent::Cover() {
     if (!m_Target || !Agent) return;

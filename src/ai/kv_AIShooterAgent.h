@@ -19,6 +19,8 @@
 #include "framework/events/Multicast.h"
 #include "framework/match/InterfaceRef.h"
 #include "framework/match/kv_UpdatableBehaviour.h"
+#include "player/AutoTargetingCS.h"
+#include "player/PlayerMeleeComboAnimation.h"
 
 namespace engine {
 class Animator;
@@ -27,11 +29,20 @@ class NavMeshAgent;
 namespace Velqo::Framework::Combat {
 class CombatAnimEventSystem;
 }
+namespace Velqo::Framework::AI::Alert {
+class AlertDispatcher;
+class AlertListener;
+} // namespace Velqo::Framework::AI::Alert
 class kv_AIMananger;
 class kv_FighterBrainBT;
 class kv_AIShooterHealth;
 
-class kv_AIShooterAgent : public kv_UpdatableBehaviour, public Velqo::Framework::Combat::ICombatAgent {
+// The player's melee controller and auto-targeting reach the enemy through ICombatAgent and
+// the two player-side interfaces on the same component.
+class kv_AIShooterAgent : public kv_UpdatableBehaviour,
+                          public Velqo::Framework::Combat::ICombatAgent,
+                          public IAutoTargetCandidate,
+                          public IMeleeHitRecipient {
 public:
     KV_UPDATABLE(kv_AIShooterAgent)
 public:
@@ -87,6 +98,8 @@ public:
     engine::Ref<engine::Animator> Anim;
     engine::Ref<Velqo::Framework::Combat::CombatAnimEventSystem> cae;
     InterfaceRef<IEnemyWeapon> AIWeapon;
+    engine::Ref<Velqo::Framework::AI::Alert::AlertDispatcher> aiAlertDispatcher;
+    engine::Ref<Velqo::Framework::AI::Alert::AlertListener> aiAlertListener;
 
     static constexpr const char* SetAIAttackDistanceMethod = "SetAIAttackDistance";
     static constexpr const char* BotDestroyRpcMethod = "BotDestroyRpc";
@@ -134,6 +147,15 @@ public:
     void SetAgentHitReactingCollider(engine::Collider* collider) override { hitReactingCollider = collider; }
     int AgentCampId() const override { return campId; }
     GunType AgentWeaponType() const override { return GetCurrentWeaponType(); }
+
+    // IAutoTargetCandidate
+    bool HasAttackTicket() const override { return hasAttackTicket; }
+    bool IsWaitingForAttackTicket() const override { return waitingForAttackTicket; }
+    bool IsWeaponFiring() const override;
+    float CandidateHealth() const override;
+
+    // IMeleeHitRecipient
+    void SetAttackForce(const Velqo::Framework::Combat::AttackForce& force) override { attackForce = force; }
 
 private:
     void OnMatchStarted() { isGameStarted = true; }

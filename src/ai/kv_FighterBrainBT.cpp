@@ -8,6 +8,7 @@
 #include "ai/kv_AIMananger.h"
 #include "ai/kv_AIShooterAgent.h"
 #include "ai/kv_AIShooterHealth.h"
+#include "ai/TauntAudioLib.h"
 #include "combat/AttackableObject.h"
 #include "combat/CombatAnimEventSystem.h"
 #include "combat/CombatStance.h"
@@ -17,6 +18,7 @@
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/animation/Animator.h"
+#include "engine/media/Audio.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "framework/match/kv_GameManager.h"
@@ -87,6 +89,9 @@ void kv_FighterBrainBT::Start() {
     } else {
         SetNormalLocomotion(true);
     }
+    audioSource = GetComponent<engine::AudioSource>();
+    aiAlertListener = GetComponent<Velqo::Framework::AI::Alert::AlertListener>();
+    if (aiAlertListener) aiAlertListener->AlertReceived = {this, &kv_FighterBrainBT::OnAlertReceived};
     agent->OnShooterAgentDeath.Add({this, &kv_FighterBrainBT::OnAgentDeath});
     agentState = AIAgentState::Idle;
     homePosition = transform()->position();
@@ -139,6 +144,8 @@ void kv_FighterBrainBT::OnDestroy() {
     StopBrain();
     if (subscribedCampSite_) CampSiteEvents::PlayerEntersCampSite.Remove({this, &kv_FighterBrainBT::PlayerEntersCampSite});
     subscribedCampSite_ = false;
+    const Velqo::Framework::AI::Alert::AlertHandler handler{this, &kv_FighterBrainBT::OnAlertReceived};
+    if (aiAlertListener && aiAlertListener->AlertReceived == handler) aiAlertListener->AlertReceived = {};
 }
 
 // ---------------------------------------------------------------- life of the tree
@@ -256,6 +263,14 @@ void kv_FighterBrainBT::ToggleSkinMeshes(bool enable) { bodyVisible = enable; }
 void kv_FighterBrainBT::AlertAIAsAllyHasDetectedTheEnemy(engine::Transform* target) {
     engine::Debug::Log("AlertAIAsAllyHasDetectedTheEnemy");
     _overridenTarget = target;
+}
+
+void kv_FighterBrainBT::PlayDeathTauntDialoug() {
+    if (!tauntAudioLib || !audioSource) return;
+    audioSource->Stop();
+    audioSource->loop = false;
+    audioSource->clip = tauntAudioLib->GetRandomPlayerDeathTaunts();
+    audioSource->Play();
 }
 
 void kv_FighterBrainBT::UpdateLastCombatPlayedTS(float value) {

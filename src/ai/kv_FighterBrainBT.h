@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "ai/AITypes.h"
+#include "ai/AlertBus.h"
 #include "ai/AttackTicketHooks.h"
 #include "ai/EnemyHooks.h"
 #include "combat/AttackName.h"
@@ -20,11 +21,14 @@
 #include "framework/match/DamageData.h"
 #include "framework/match/InterfaceRef.h"
 #include "platform/behaviour_tree/BehaviourTree.h"
+#include "player/PlayerHooks.h"
 
 class kv_AIShooterAgent;
+struct TauntAudioLib;
 namespace engine {
+class AudioSource;
 class NavMeshAgent;
-}
+} // namespace engine
 namespace Velqo::Framework::Combat {
 class AttackableObject;
 class CombatAnimEventSystem;
@@ -34,7 +38,8 @@ class ICombatStance;
 
 class kv_FighterBrainBT : public engine::Component,
                           public Velqo::Framework::Combat::ICombatController,
-                          public ITacticsBrain {
+                          public ITacticsBrain,
+                          public IDeathTaunt {
 public:
     using BrawlerAIType = Velqo::Framework::AI::BrawlerAIType;
     using AIAgentState = Velqo::Framework::AI::AIAgentState;
@@ -69,6 +74,7 @@ public:
     float findNextPatrolRadius = 30.f;
     float CoolDownTime = 1.2f;
     int Aggressiveness = 10; // percent
+    std::shared_ptr<const TauntAudioLib> tauntAudioLib;
 
     // run-time state
     float singleAttackTime = 2.f;
@@ -85,6 +91,8 @@ public:
     AIAgentState agentState = AIAgentState::Idle;
     Velqo::Framework::Combat::DamageData damageData;
     bool bodyVisible = true; // the body is shown (hidden until its camp is reached)
+    engine::Ref<engine::AudioSource> audioSource;
+    engine::Ref<Velqo::Framework::AI::Alert::AlertListener> aiAlertListener;
 
     // movement
     float _waitingTicketFollowRange = 0.f;
@@ -115,7 +123,10 @@ public:
 
     // An ally of the camp spotted `target`.
     void AlertAIAsAllyHasDetectedTheEnemy(engine::Transform* target);
-    void PlayDeathTauntDialoug() {} // no taunt library or audio source in this build
+    // IDeathTaunt: the player this enemy killed hears a taunt over its body.
+    void PlayDeathTauntDialoug() override;
+    // Alerts from the camp's dispatchers; the brain takes no action on them.
+    void OnAlertReceived(Velqo::Framework::AI::Alert::AlertDispatcher*, const Velqo::Framework::AI::Alert::IAlertMessage&) {}
     void UpdateLastCombatPlayedTS(float value) override;
 
     // queries
