@@ -104,8 +104,11 @@ void Engine::UnloadScene(Scene* scene) {
     if (!scene) return;
     for (auto* sys : std::vector<EngineSystem*>(systemOrder_)) sys->OnSceneUnloading(*scene);
     // Disable then destroy every object, roots first in order (children go with them).
-    for (GameObject* root : scene->GetRootGameObjects())
-        if (root->Life()->alive) DestroyGameObjectNow(root);
+    // Handles, not pointers: one object's OnDisable/OnDestroy may destroy another root.
+    std::vector<Ref<GameObject>> roots;
+    for (GameObject* root : scene->GetRootGameObjects()) roots.emplace_back(root);
+    for (auto& root : roots)
+        if (GameObject* go = root.get()) DestroyGameObjectNow(go);
     scene->objects_.clear();
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == scene; });
     if (active_ == scene) active_ = nullptr;
@@ -288,8 +291,10 @@ void Engine::DestroyNow(Object* object) {
 void Engine::DestroyGameObjectNow(GameObject* go) {
     Ref<GameObject> keep(go);
     // Children first.
-    for (Transform* child : std::vector<Transform*>(go->transform()->children()))
-        if (child->Life()->alive) DestroyGameObjectNow(child->gameObject());
+    std::vector<Ref<GameObject>> children;
+    for (Transform* child : go->transform()->children()) children.emplace_back(child->gameObject());
+    for (auto& child : children)
+        if (GameObject* c = child.get()) DestroyGameObjectNow(c);
     if (!keep) return;
     for (size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();

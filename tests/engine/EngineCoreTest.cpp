@@ -350,3 +350,25 @@ TEST_F(EngineCore, PersistentObjectsSurviveUnloadingScenes) {
 }
 
 } // namespace
+
+namespace {
+// Destroys another root from its OnDisable, as game code does when a scene unloads.
+class DestroysOther : public Component {
+public:
+    Ref<GameObject> other;
+    void OnDisable() override {
+        if (GameObject* go = other.get()) Engine::Get().DestroyImmediate(go);
+    }
+};
+
+TEST_F(EngineCore, UnloadingSurvivesObjectsThatDestroyOthersWhileGoing) {
+    GameObject* first = E().CreateGameObject("First");
+    GameObject* second = E().CreateGameObject("Second");
+    GameObject* child = E().CreateGameObject("Child");
+    child->transform()->SetParent(second->transform());
+    first->AddComponent<DestroysOther>()->other = Ref<GameObject>(second);
+    second->AddComponent<DestroysOther>()->other = Ref<GameObject>(child);
+    E().UnloadNonPersistentScenes();
+    EXPECT_TRUE(E().AllGameObjects(true).empty());
+}
+} // namespace
