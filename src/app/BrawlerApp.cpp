@@ -5,10 +5,14 @@
 #include <memory>
 #include <string>
 
+#include <chrono>
+#include <thread>
+
 #include <CLI/CLI.hpp>
 
 #include "ai/AIRegistration.h"
 #include "ai/AITacticsTypes.h"
+#include "app/CampaignPlatformAdapter.h"
 #include "app/LevelAutopilot.h"
 #include "app/LobbyPlatformAdapter.h"
 #include "campaign/BrawlerGameProgressController.h"
@@ -143,6 +147,7 @@ int RunBrawler(int argc, char** argv) {
     }
     platform::backend::SetClient(backend);
     ILobbyPlatform::Current() = MakeLobbyPlatform();
+    ICampaignPlatform::Current() = MakeCampaignPlatform();
 
     engine::Engine& e = engine::Engine::Get();
     engine::RegisterEngineTypes();
@@ -173,6 +178,9 @@ int RunBrawler(int argc, char** argv) {
     Bus::Subscribe(ps::PlatformServiceEvents::BASE_AUTH_COMPLETE, [&] { say("milestone: signed in"); });
     Bus::Subscribe(ps::PlatformServiceEvents::GAME_SERVICES_INITIALIZED, [&] { say("milestone: game services initialized"); });
 
+    // The headless run plays on the touch HUD; set before any scene wakes, since the
+    // player's controls choose their input when they are made.
+    engine::Application::isMobilePlatform() = true;
     if (opt.level.empty())
         engine::SceneManager::LoadScene(0);
     else
@@ -183,15 +191,17 @@ int RunBrawler(int argc, char** argv) {
     std::unique_ptr<LevelAutopilot> level;
     engine::SceneManager::AddSceneLoadedListener([&](engine::Scene&) {
         if (level || !engine::FindObjectOfType<BrawlerGameProgressController>(true)) return;
-        engine::Application::isMobilePlatform() = true; // the touch HUD is the input
         level = std::make_unique<LevelAutopilot>(opt.seed, say);
         level->Begin();
     });
     int exitCode = 0;
     // Step until the game quits, the menu cannot go on, or the loaded scenes hold nothing
-    // that could act.
-    const float dt = 1.f / 60.f;
+    // that could act. A headless run takes the coarsest step the fights stay sound at; a
+    // real-time one shows every frame.
+    const float dt = opt.realtime ? 1.f / 60.f : 1.f / 30.f;
+    const auto wallStart = std::chrono::steady_clock::now();
     for (float t = 0.f; t < opt.maxSeconds && !e.quitRequested; t += dt) {
+        if (opt.realtime) std::this_thread::sleep_until(wallStart + std::chrono::duration<float>(t));
         e.Step(dt);
         if (!menu.Step()) {
             exitCode = menu.offlineEnd() ? 0 : 1;
@@ -207,6 +217,7 @@ int RunBrawler(int argc, char** argv) {
     level.reset();
     engine::Engine::Reset();
     ILobbyPlatform::Current().reset();
+    ICampaignPlatform::Current().reset();
     platform::backend::SetClient(nullptr);
     backend.reset();
     platform::PlayerPrefs::Close();

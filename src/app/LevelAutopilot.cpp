@@ -140,7 +140,7 @@ void LevelAutopilot::OnBossEntry() { say_("milestone: boss entry"); }
 void LevelAutopilot::OnLevelComplete(bool) {
     if (levelEnded_) return;
     levelEnded_ = true;
-    endFrames_ = 0;
+    endAt_ = engine::Time::time() + 0.5f;
 }
 
 void LevelAutopilot::ReportLevelEnd() {
@@ -181,7 +181,7 @@ void LevelAutopilot::MoveToward(const glm::vec3& from, const glm::vec3& to, bool
 // ---------------------------------------------------------------- deciding
 
 void LevelAutopilot::Step() {
-    ++frame_;
+    now_ = engine::Time::time();
     if (!listenerObject_) {
         listenerObject_ = engine::Engine::Get().CreateGameObject("LevelAutopilot");
         auto* l = listenerObject_->AddComponent<Listener>();
@@ -192,7 +192,7 @@ void LevelAutopilot::Step() {
         StopMoving();
         if (blocking_) ui_.Release(), blocking_ = false;
         // The screen fills in when it is shown; read it a moment later.
-        if (++endFrames_ == 30) ReportLevelEnd();
+        if (!finished_ && now_ >= endAt_) ReportLevelEnd();
         return;
     }
     kv_GameManager* gm = kv_GameManager::Instance();
@@ -214,7 +214,7 @@ void LevelAutopilot::Step() {
         if (d < enemyDistance) enemyDistance = d, enemy = agent;
     }
 
-    if (blocking_ && frame_ >= blockUntilFrame_) {
+    if (blocking_ && now_ >= blockUntil_) {
         ui_.Release();
         blocking_ = false;
     }
@@ -226,32 +226,32 @@ void LevelAutopilot::Step() {
         if (enemyDistance > StrikeRange) MoveToward(me, enemy->transform()->position(), true);
         else StopMoving();
         if (blocking_) return;
-        std::uniform_int_distribution<int> jitter(0, 8);
-        if (enemyDistance < 3.f && frame_ >= nextBlockFrame_ && healthLeft < 0.7f) {
+        std::uniform_real_distribution<float> jitter(0.f, 1.f);
+        if (enemyDistance < 3.f && now_ >= nextBlock_ && healthLeft < 0.7f) {
             // Brace for a moment now and then when hurt.
             if (ui_.Press(set + "Block")) {
                 blocking_ = true;
-                blockUntilFrame_ = frame_ + 24;
+                blockUntil_ = now_ + 0.4f;
             }
-            nextBlockFrame_ = frame_ + 150 + jitter(rng_) * 10;
+            nextBlock_ = now_ + 2.5f + jitter(rng_) * 1.5f;
             return;
         }
         if (enemyDistance <= StrikeRange + 0.6f) {
-            if (frame_ >= nextSkillFrame_) {
+            if (now_ >= nextSkill_) {
                 const bool first = std::uniform_int_distribution<int>(0, 1)(rng_) == 0;
                 Tap(set + (first ? "Skill1" : "Skill2"));
-                nextSkillFrame_ = frame_ + 240 + jitter(rng_) * 15;
-            } else if (frame_ >= nextAttackFrame_) {
+                nextSkill_ = now_ + 4.f + jitter(rng_) * 2.f;
+            } else if (now_ >= nextAttack_) {
                 Tap(set + "Attack");
-                nextAttackFrame_ = frame_ + 9 + jitter(rng_);
+                nextAttack_ = now_ + 0.15f + jitter(rng_) * 0.15f;
             }
         }
         return;
     }
 
     // Out of a fight: switch to a weapon held in the strip when bare-handed.
-    if (frame_ >= nextSwitchFrame_) {
-        nextSwitchFrame_ = frame_ + 120;
+    if (now_ >= nextSwitch_) {
+        nextSwitch_ = now_ + 2.f;
         kv_GunManager* guns = player->GetComponent<kv_GunManager>();
         if (guns && guns->GetCurrentWeaponIndex() == 0)
             for (const char* slot : {"HUD/Weapons/Slot1", "HUD/Weapons/Slot2", "HUD/Weapons/Slot3"})
@@ -271,8 +271,8 @@ void LevelAutopilot::Step() {
         if (best) {
             if (bestDistance > 1.f) return MoveToward(me, best->transform()->position(), bestDistance < 4.f);
             StopMoving();
-            if (frame_ >= nextRestTapFrame_) {
-                nextRestTapFrame_ = frame_ + 60;
+            if (now_ >= nextRestTap_) {
+                nextRestTap_ = now_ + 1.f;
                 Tap("HUD/Rest");
             }
             return;

@@ -61,15 +61,16 @@ private:
     engine::GameObject* listenerObject_ = nullptr;
     bool finished_ = false;
     bool levelEnded_ = false;
-    int endFrames_ = 0;
     bool blocking_ = false;
-    int frame_ = 0;
-    int nextAttackFrame_ = 0;
-    int nextSkillFrame_ = 0;
-    int nextSwitchFrame_ = 0;
-    int blockUntilFrame_ = 0;
-    int nextBlockFrame_ = 0;
-    int nextRestTapFrame_ = 0;
+    // Game-time clock of the decisions, so they do not depend on the frame step.
+    float now_ = 0.f;
+    float endAt_ = 0.f;
+    float nextAttack_ = 0.f;
+    float nextSkill_ = 0.f;
+    float nextSwitch_ = 0.f;
+    float blockUntil_ = 0.f;
+    float nextBlock_ = 0.f;
+    float nextRestTap_ = 0.f;
     int deaths_ = 0;
     bool dead_ = false;
     bool alive_ = false;
