@@ -4,6 +4,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Resources.h"
 #include "framework/match/MatchRegistration.h"
+#include "framework/triggers/TriggerTypes.h"
 #include "player/FootStep.h"
 #include "player/GruntSoundLib.h"
 #include "player/PlayerComponentsInfo.h"
@@ -176,6 +177,7 @@ void RegisterSkins(engine::ComponentRegistry& r) {
 void RegisterPlayerTypes() {
     Velqo::Framework::Combat::RegisterCombatTypes();
     RegisterMatchTypes();
+    Velqo::Framework::RegisterTriggerTypes(); // the player carries the trigger system's collider marker
     auto& r = engine::ComponentRegistry::Get();
     RegisterBody(r);
     RegisterSkins(r);

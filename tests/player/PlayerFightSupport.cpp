@@ -142,12 +142,15 @@ void FightLevel::Build(float targetAhead) {
         window->eventToActive = w.event;
         window->layerMask = 1 << meleetest::kFighterLayer;
     }
-    autoTarget = player->AddComponent<AutoTargetingCS>();
+    // The shipped template carries both; a bare one gets them here.
+    autoTarget = player->GetComponent<AutoTargetingCS>();
+    if (!autoTarget) autoTarget = player->AddComponent<AutoTargetingCS>();
     autoTarget->targetLayerMask = 1 << meleetest::kFighterLayer;
     autoTarget->targetPriorities = {AutoTargetingCS::TargetPriority::NearestEnemy};
     autoTarget->movementsEnabled = true;
     autoTarget->dragToCloseInGap = true;
-    melee = player->AddComponent<PlayerMeleeComboAnimation>();
+    melee = player->GetComponent<PlayerMeleeComboAnimation>();
+    if (!melee) melee = player->AddComponent<PlayerMeleeComboAnimation>();
     melee->animatorRef = animator;
     e.EndBuild();
     // The character controller looks for auto-targeting when it wakes, before these pieces existed.
