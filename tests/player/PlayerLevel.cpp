@@ -12,6 +12,7 @@
 #include "framework/match/kv_GameManager.h"
 #include "framework/settings/kv_GameData.h"
 #include "platform/network/NetworkClient.h"
+#include "player/PlayerCombatTypes.h"
 #include "player/PlayerControlTypes.h"
 #include "player/PlayerTypes.h"
 #include "player/kv_FirstPersonController.h"
@@ -46,6 +47,7 @@ void PlayerLevel::SetUp() {
     engine::Debug::ClearCapture();
     RegisterPlayerTypes();
     RegisterPlayerControlTypes();
+    RegisterPlayerCombatTypes(); // the shipped template carries the melee controller and auto-targeting
     // Tests change the settings asset; each starts from the shipped values.
     static const kv_GameData shipped = [] {
         engine::Resources::ClearCache();
