@@ -27,6 +27,7 @@ struct PerceptionCandidates {
 };
 
 class AiSight : public kv_UpdatableBehaviour, public IEnemySense {
+    KV_UPDATABLE(AiSight)
 public:
     float sightRange = 50.f;
     float fieldOfView = 60.f; // full cone angle, degrees
@@ -50,6 +51,7 @@ private:
 };
 
 class AiListener : public kv_UpdatableBehaviour, public IEnemySense {
+    KV_UPDATABLE(AiListener)
 public:
     enum class HearingType { Firing = 0, Movements = 1, Death = 2 };
     enum class TargetPriority { DamagedByEnemy = 0, AllyDamagedByEnemy = 1, Nearest = 2 };

@@ -200,20 +200,37 @@ int RunBrawler(int argc, char** argv) {
     // real-time one shows every frame.
     const float dt = opt.realtime ? 1.f / 60.f : 1.f / 30.f;
     const auto wallStart = std::chrono::steady_clock::now();
+    bool ended = false;
     for (float t = 0.f; t < opt.maxSeconds && !e.quitRequested; t += dt) {
         if (opt.realtime) std::this_thread::sleep_until(wallStart + std::chrono::duration<float>(t));
         e.Step(dt);
         if (!menu.Step()) {
             exitCode = menu.offlineEnd() ? 0 : 1;
+            ended = true;
             break;
         }
         if (level) {
             level->Step();
-            if (level->Finished()) break;
+            if (level->Finished()) {
+                ended = true;
+                break;
+            }
         }
-        if (e.time().frameCount > 2 && e.AllGameObjects(true).empty()) break;
+        if (e.time().frameCount > 2 && e.AllGameObjects(true).empty()) {
+            std::cerr << "brawler: nothing is left in the loaded scenes" << std::endl;
+            exitCode = 1;
+            ended = true;
+            break;
+        }
     }
-    if (e.quitRequested) exitCode = e.exitCode;
+    if (e.quitRequested) {
+        exitCode = e.exitCode;
+    } else if (!ended) {
+        // A run that reaches its bound got stuck somewhere short of an end.
+        std::cerr << "brawler: stopped after " << opt.maxSeconds << " s of game time without reaching an end"
+                  << std::endl;
+        exitCode = 2;
+    }
     level.reset();
     engine::Engine::Reset();
     ILobbyPlatform::Current().reset();

@@ -186,7 +186,6 @@ void LevelAutopilot::Step() {
         listenerObject_ = engine::Engine::Get().CreateGameObject("LevelAutopilot");
         auto* l = listenerObject_->AddComponent<Listener>();
         l->pilot = this;
-        l->OnEnable();
     }
     if (levelEnded_) {
         StopMoving();

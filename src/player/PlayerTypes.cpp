@@ -14,6 +14,7 @@
 #include "player/kv_FirstPersonController.h"
 #include "player/kv_FootStepsLibrary.h"
 #include "player/kv_JumpPlatform.h"
+#include "player/kv_KillCam.h"
 #include "player/kv_StaminaComponent.h"
 #include "player/kv_StaminaManager.h"
 #include "player/WeaponDurability.h"
@@ -121,6 +122,7 @@ void RegisterBody(engine::ComponentRegistry& r) {
         .Field("BodyManager", &H::BodyManager)
         .Field("ScorePerKill", &H::ScorePerKill)
         .Field("ScorePerHeatShot", &H::ScorePerHeatShot);
+    r.Register<kv_KillCam>("kv_KillCam");
     r.Register<kv_PlayerNetwork>("kv_PlayerNetwork").Field("HeadTarget", &kv_PlayerNetwork::HeadTarget);
 
     r.Register<kv_StaminaComponent>("kv_StaminaComponent").Field("Stamina", &kv_StaminaComponent::Stamina);

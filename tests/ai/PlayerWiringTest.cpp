@@ -216,7 +216,8 @@ TEST_F(PlayerWiring, EveryHitOnTheEnemyCallsForBackup) {
 
 TEST_F(PlayerWiring, TheBrainHoldsItsAlertListenerUntilItIsDestroyed) {
     kv_AIShooterAgent* a = Enemy({0.f, 0.f, 1.f});
-    auto* listener = a->gameObject()->AddComponent<Alert::AlertListener>();
+    auto* listener = a->GetComponent<Alert::AlertListener>();
+    ASSERT_TRUE(listener) << "the enemy templates carry an alert listener";
     Frame();
     kv_FighterBrainBT* brain = a->GetComponent<kv_FighterBrainBT>();
     EXPECT_EQ(brain->aiAlertListener.get(), listener);

@@ -38,8 +38,9 @@ constexpr const char* kLevel = R"({"objects": [
   EXTRA
 ]})";
 
-// Standing height of the template's capsule (half its height plus the mover's skin).
-constexpr float kStand = 1.08f;
+// Height of the template's root above the ground when it stands: the root is at the feet,
+// held off the ground by the mover's skin.
+constexpr float kStand = 0.08f;
 } // namespace
 
 void PlayerLevel::SetUp() {

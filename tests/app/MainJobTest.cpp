@@ -1,0 +1,159 @@
+// The main job on the first campaign level, run the way a player starts it: each run is a
+// child process (its own statics, its own stdout) playing Level_08 through the autopilot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/BrawlerApp.h"
+
+namespace {
+
+struct GameRun {
+    std::string out;
+    int exitCode = -1;
+    bool killed = false;
+};
+
+// Runs the game in a child with stdout on a pipe. With `killAfter` set, the child is
+// killed (SIGKILL, no clean-up) as soon as that line has been printed.
+GameRun RunBrawler(std::vector<std::string> args, const std::string& killAfter = "") {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[1]);
+        args.insert(args.begin(), "brawler");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int rc = app::RunBrawler(static_cast<int>(args.size()), argv.data());
+        std::fflush(stdout);
+        _exit(rc);
+    }
+    close(fds[1]);
+    GameRun run;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+        run.out.append(buffer, static_cast<size_t>(n));
+        if (!killAfter.empty() && !run.killed && run.out.find(killAfter + "\n") != std::string::npos) {
+            kill(pid, SIGKILL);
+            run.killed = true;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return run;
+}
+
+std::string FreshDir(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() / ("brawler-mainjob-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    return dir.string();
+}
+
+std::vector<std::string> LevelArgs(const std::string& dir) {
+    // The bound is far above a full run's game time; reaching it means the run got stuck.
+    return {"--level", "Level_08", "--seed", "7", "--data-dir", dir, "--max-seconds", "3000"};
+}
+
+std::vector<std::string> Milestones(const std::string& out) {
+    std::vector<std::string> lines;
+    static const std::regex milestone("^milestone: (.*)$");
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        std::smatch m;
+        const std::string line = out.substr(start, end - start);
+        if (std::regex_match(line, m, milestone)) lines.push_back(m[1]);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+int IndexOf(const std::vector<std::string>& lines, const std::string& line) {
+    const auto it = std::find(lines.begin(), lines.end(), line);
+    return it == lines.end() ? -1 : static_cast<int>(it - lines.begin());
+}
+
+} // namespace
+
+TEST(MainJob, Level08PlaysToTheLevelEndWithTheMilestonesInOrder) {
+    const std::string dir = FreshDir("full");
+    const GameRun run = RunBrawler(LevelArgs(dir));
+    const auto ms = Milestones(run.out);
+    ASSERT_EQ(run.exitCode, 0) << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0);
+    ASSERT_FALSE(ms.empty()) << run.out;
+    EXPECT_EQ(ms.front(), "player spawned");
+    const int camp1 = IndexOf(ms, "camp 1 cleared");
+    const int checkpoint1 = IndexOf(ms, "checkpoint 1 saved");
+    ASSERT_GE(camp1, 0) << run.out;
+    ASSERT_GE(checkpoint1, 0) << run.out;
+    EXPECT_LT(camp1, checkpoint1);
+    // The level end comes last, with the grade, the score and the time shown on the screen.
+    static const std::regex end("level end: (won|lost), GRADE [SAD], score [0-9]+, time [0-9]{2}:[0-9]{2}:[0-9]{2}");
+    EXPECT_TRUE(std::regex_match(ms.back(), end)) << ms.back();
+    if (ms.back().rfind("level end: won", 0) == 0) {
+        EXPECT_TRUE(Has(ms, "camp 10 cleared"));
+        EXPECT_TRUE(Has(ms, "boss entry"));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(MainJob, AStuckRunStopsAtItsBoundWithAnError) {
+    const std::string dir = FreshDir("bound");
+    std::vector<std::string> args = LevelArgs(dir);
+    args.back() = "5";
+    const GameRun run = RunBrawler(args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_FALSE(Has(Milestones(run.out), "camp 1 cleared"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(MainJob, TheSameSeedRepeatsTheRun) {
+    const std::string a = FreshDir("seed-a"), b = FreshDir("seed-b");
+    const GameRun first = RunBrawler(LevelArgs(a)), second = RunBrawler(LevelArgs(b));
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_FALSE(Milestones(first.out).empty());
+    // Every milestone, the level end's grade, score and time included.
+    EXPECT_EQ(Milestones(first.out), Milestones(second.out));
+    std::filesystem::remove_all(a);
+    std::filesystem::remove_all(b);
+}
+
+TEST(MainJob, AKilledRunResumesFromItsLastCheckpoint) {
+    const std::string dir = FreshDir("kill");
+    const GameRun killed = RunBrawler(LevelArgs(dir), "milestone: checkpoint 1 saved");
+    ASSERT_TRUE(killed.killed) << killed.out;
+    EXPECT_EQ(killed.exitCode, -SIGKILL);
+
+    const GameRun resumed = RunBrawler(LevelArgs(dir));
+    EXPECT_EQ(resumed.exitCode, 0);
+    const auto ms = Milestones(resumed.out);
+    ASSERT_FALSE(ms.empty()) << resumed.out;
+    EXPECT_EQ(ms.front(), "resumed from checkpoint 1");
+    // The camps before the checkpoint are not fought (nor announced) again; the run goes on to the end.
+    for (const char* before : {"camp 1 cleared", "camp 2 cleared", "camp 3 cleared", "checkpoint 1 saved"})
+        EXPECT_FALSE(Has(ms, before)) << before;
+    EXPECT_EQ(ms.back().rfind("level end: ", 0), 0u) << ms.back();
+    std::filesystem::remove_all(dir);
+}
