@@ -1,6 +1,7 @@
 #include "player/kv_KillCam.h"
 
 #include "engine/Debug.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/settings/kv_GameData.h"

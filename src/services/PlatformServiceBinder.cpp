@@ -19,6 +19,11 @@ PlatformServiceBinder::Factories Defaults() {
     f.inAppPurchase = [] { return std::make_shared<BackendInAppPurchaseService>(); };
     f.userData = [] { return std::make_shared<BackendUserDataService>(); };
     f.titleData = [] { return std::make_shared<BackendTitleDataService>(); };
+    f.store = [] { return std::make_shared<BackendStoreService>(); };
+    f.sale = [] { return std::make_shared<BackendSaleService>(); };
+    f.inventory = [] { return std::make_shared<BackendInventoryService>(); };
+    f.currency = [] { return std::make_shared<BackendCurrencyService>(); };
+    f.ad = [] { return std::make_shared<MediationAdService>(); };
     f.analytics = [] {
         auto a = std::make_shared<AnalyticsService>();
         a->sinks = {"Velqo_SdkAnalytics", "Velqo_BackendAnalytics"};

@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "services/AdService.h"
 #include "services/IAuthService.h"
 #include "services/LaterServices.h"
 #include "services/SocialAuthServices.h"
+#include "services/StoreServices.h"
 #include "services/TitleDataService.h"
 #include "services/UserDataService.h"
 
@@ -22,6 +24,11 @@ public:
         std::function<std::shared_ptr<InAppPurchaseService>()> inAppPurchase;
         std::function<std::shared_ptr<IUserDataService>()> userData;
         std::function<std::shared_ptr<ITitleDataService>()> titleData;
+        std::function<std::shared_ptr<IStoreService>()> store;
+        std::function<std::shared_ptr<ISaleService>()> sale;
+        std::function<std::shared_ptr<IInventoryService>()> inventory;
+        std::function<std::shared_ptr<ICurrencyService>()> currency;
+        std::function<std::shared_ptr<IAdService>()> ad;
         std::function<std::shared_ptr<IAnalyticsService>()> analytics;
         std::function<std::shared_ptr<ICrashReporter>()> crashReporter;
         std::function<std::shared_ptr<INotificationService>(const std::string&)> notification;
@@ -35,6 +42,11 @@ public:
     static std::shared_ptr<InAppPurchaseService> GetInAppPurchaseService() { return factories().inAppPurchase(); }
     static std::shared_ptr<IUserDataService> GetUserDataService() { return factories().userData(); }
     static std::shared_ptr<ITitleDataService> GetTitleDataService() { return factories().titleData(); }
+    static std::shared_ptr<IStoreService> GetStoreService() { return factories().store(); }
+    static std::shared_ptr<ISaleService> GetSaleService() { return factories().sale(); }
+    static std::shared_ptr<IInventoryService> GetInventoryService() { return factories().inventory(); }
+    static std::shared_ptr<ICurrencyService> GetCurrencyService() { return factories().currency(); }
+    static std::shared_ptr<IAdService> GetAdService() { return factories().ad(); }
     static std::shared_ptr<IAnalyticsService> GetAnalyticsService() { return factories().analytics(); }
     static std::shared_ptr<ICrashReporter> GetCrashReporterService() { return factories().crashReporter(); }
     static std::shared_ptr<INotificationService> GetNotificationService(const std::string& playerID) {

@@ -1,5 +1,8 @@
 #include "services/PlatformServices.h"
 
+#include <exception>
+#include <utility>
+
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -35,6 +38,12 @@ void PlatformServices::Awake() {
 
 void PlatformServices::OnDestroy() {
     if (Live().get() == this) Live().reset();
+    // The facade lets go of its on-demand services; callers still holding one keep it.
+    _storeService.reset();
+    _saleService.reset();
+    _inventoryService.reset();
+    _currencyService.reset();
+    _adService.reset();
 }
 
 void PlatformServices::Initialize() {
@@ -102,6 +111,68 @@ std::unique_ptr<ISocialAuthService> PlatformServices::CreateSocialLogin(Services
     auto social = PlatformServiceBinder::GetSocialLogin(socialService);
     if (social) social->Init();
     return social;
+}
+
+template <class T, class Make, class StartOp>
+std::shared_ptr<T> PlatformServices::CreateOnDemand(const char* operation, std::shared_ptr<T>& held, Make make,
+                                                    StartOp start) {
+    const std::string prefix = std::string("PlatformServices : ") + operation + " : ";
+    if (!isInitialized_) {
+        engine::Debug::LogError(prefix + "the facade is not initialised; call Initialize first. No service made");
+        return nullptr;
+    }
+    std::shared_ptr<T> service;
+    try {
+        service = make();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(prefix + "the binder failed to make the service: " + e.what());
+        return nullptr;
+    } catch (...) {
+        engine::Debug::LogError(prefix + "the binder failed to make the service");
+        return nullptr;
+    }
+    if (!service) {
+        engine::Debug::LogError(prefix + "the binder made no service");
+        return nullptr;
+    }
+    auto previous = std::exchange(held, service);
+    try {
+        start(*service);
+    } catch (const std::exception& e) {
+        held = std::move(previous);
+        engine::Debug::LogError(prefix + service->ClassName() + " failed to start: " + e.what());
+        return nullptr;
+    } catch (...) {
+        held = std::move(previous);
+        engine::Debug::LogError(prefix + service->ClassName() + " failed to start");
+        return nullptr;
+    }
+    return service;
+}
+
+std::shared_ptr<IStoreService> PlatformServices::CreateStoreService() {
+    return CreateOnDemand("CreateStoreService", _storeService, &PlatformServiceBinder::GetStoreService,
+                          [](IStoreService& s) { s.Initialize(); });
+}
+
+std::shared_ptr<ISaleService> PlatformServices::CreateSaleService() {
+    return CreateOnDemand("CreateSaleService", _saleService, &PlatformServiceBinder::GetSaleService,
+                          [](ISaleService& s) { s.Initialize(); });
+}
+
+std::shared_ptr<IInventoryService> PlatformServices::CreateInventoryService() {
+    return CreateOnDemand("CreateInventoryService", _inventoryService, &PlatformServiceBinder::GetInventoryService,
+                          [](IInventoryService& s) { s.Initialize(); });
+}
+
+std::shared_ptr<ICurrencyService> PlatformServices::CreateCurrencyService() {
+    return CreateOnDemand("CreateCurrencyService", _currencyService, &PlatformServiceBinder::GetCurrencyService,
+                          [](ICurrencyService& s) { s.Initialize(); });
+}
+
+std::shared_ptr<IAdService> PlatformServices::CreateAdService() {
+    return CreateOnDemand("CreateAdService", _adService, &PlatformServiceBinder::GetAdService,
+                          [](IAdService& s) { s.Init(); });
 }
 
 void PlatformServices::SetUserData(const std::string& key, const std::string& value) {
