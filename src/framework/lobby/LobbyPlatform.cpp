@@ -22,3 +22,22 @@ void LobbyAccountHooks::Reset() {
     AccountUserName().reset();
     AccountCoins().reset();
 }
+
+std::function<void(float)>& LobbyAudioHooks::BackgroundVolume() {
+    static std::function<void(float)> set;
+    return set;
+}
+
+bool& LobbyKickFlags::Kicked() {
+    static bool flag = false;
+    return flag;
+}
+bool& LobbyKickFlags::PingKicked() {
+    static bool flag = false;
+    return flag;
+}
+bool& LobbyKickFlags::AfkKicked() {
+    static bool flag = false;
+    return flag;
+}
+void LobbyKickFlags::Reset() { Kicked() = PingKicked() = AfkKicked() = false; }

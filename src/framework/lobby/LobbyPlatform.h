@@ -2,6 +2,7 @@
 // What the menu needs of the online platform services, which live in a layer above the
 // framework: whoever owns the services (the main job, or a test) installs an adapter.
 // With none installed the menu behaves as when the services object is missing.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,5 +46,21 @@ struct LobbyAccountHooks {
     // The signed-in, non-guest account's name and coins; none without one.
     static std::optional<std::string>& AccountUserName();
     static std::optional<int>& AccountCoins();
+    static void Reset();
+};
+
+// The menu's background music belongs to the kit's audio controller, which
+// installs its background-volume setter here; none when no controller exists.
+struct LobbyAudioHooks {
+    static std::function<void(float)>& BackgroundVolume();
+};
+
+// Flags the kit's room layer leaves when it sends the player back to the menu: kicked by
+// the room's master, for a high ping, for being idle. The menu's LoadSettings shows the
+// matching pop-up once and clears the flag.
+struct LobbyKickFlags {
+    static bool& Kicked();
+    static bool& PingKicked();
+    static bool& AfkKicked();
     static void Reset();
 };

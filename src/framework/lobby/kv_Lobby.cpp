@@ -1,6 +1,7 @@
 #include "framework/lobby/kv_Lobby.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -13,6 +14,7 @@
 #include "framework/lobby/LobbyPlatform.h"
 #include "framework/lobby/kv_LobbyUI.h"
 #include "framework/match/MatchHooks.h"
+#include "framework/settings/PropertiesKeys.h"
 #include "framework/settings/kv_GameData.h"
 #include "framework/utils/Utilities.h"
 #include "platform/network/NetworkClient.h"
@@ -74,8 +76,29 @@ void kv_Lobby::Start() {
     engine::Cursor::visible() = true;
 
     terms_conditions_accepted = platform::PlayerPrefs::GetInt("terms_conditions") == 1;
+    // Whether the asset was loaded when the menu opened: otherwise the fade-in loads it
+    // and sets up the settings itself.
+    const bool dataCached = kv_GameData::isDataCached();
     StartRoutine("FadeIn", FadeIn());
+    if (dataCached) {
+        SetUpGameModes();
+        AutoChooseQualityLevelOnFirstLaunch(false);
+        LoadAndShowSettings();
+    }
     if (ui()) ui()->InitialSetup();
+}
+
+void kv_Lobby::SetUpGameModes() {
+    GameModes.clear();
+    if (const kv_GameData* data = kv_GameData::Instance())
+        std::ranges::copy_if(data->gameModes, std::back_inserter(GameModes), &GameModesEnabled::isEnabled);
+}
+
+void kv_Lobby::LoadAndShowSettings() {
+    if (kv_LobbyUI* lobbyUi = ui()) {
+        lobbyUi->LoadSettings();
+        lobbyUi->FullSetUp();
+    }
 }
 
 engine::Routine kv_Lobby::FadeIn() {
@@ -88,6 +111,9 @@ engine::Routine kv_Lobby::FadeIn() {
         engine::Routine load = kv_GameData::AsyncLoadData();
         co_await load;
         co_await engine::NextFrame{};
+        // The first-launch quality choice is not made on this path.
+        SetUpGameModes();
+        LoadAndShowSettings();
     }
     co_await engine::WaitForSeconds{0.5f};
 
@@ -245,7 +271,7 @@ void kv_Lobby::SetPlayerName() {
         return;
     }
     auto& platform = ILobbyPlatform::Current();
-    const auto stored = platform ? platform->GetUserData("orvo.game.username") : std::nullopt;
+    const auto stored = platform ? platform->GetUserData(PropertiesKeys::PlayerName) : std::nullopt;
     if (stored && !stored->empty()) {
         playerName = *stored;
         platform::NetworkClient::SetNickName(playerName);
@@ -271,22 +297,27 @@ void kv_Lobby::EnterName(engine::InputField& field) {
         return;
     }
     if (check == 1) {
+        // A staff name: the password window confirms it.
+        CachePlayerName = field.text();
         if (ui()) ui()->ChangeWindow("user password");
         return;
     }
     playerName = WithoutLineBreaks(field.text());
     auto& platform = ILobbyPlatform::Current();
-    if (platform) platform->SetUserData("orvo.game.username", playerName);
+    if (platform) platform->SetUserData(PropertiesKeys::PlayerName, playerName);
     platform::NetworkClient::SetNickName(playerName);
+    if (ui()) ui()->UpdatePlayerNameLabels(playerName);
     GoToMainMenu();
     if (platform) platform->SendUserNameCreated(Velqo::Utils::Utilities::getLoginModeString(platform->LoginMode()), playerName);
 }
 
 void kv_Lobby::EnterPassword(engine::InputField& field) {
+    // Checked against the staff entry's salted hash; the typed password is never kept or logged.
     kv_GameData* data = kv_GameData::Instance();
-    if (data && data->CheckPasswordUse(CachePlayerName, field.text())) {
+    if (!CachePlayerName.empty() && data && data->CheckPasswordUse(CachePlayerName, field.text())) {
         playerName = WithoutLineBreaks(CachePlayerName);
         platform::NetworkClient::SetNickName(playerName);
+        if (ui()) ui()->UpdatePlayerNameLabels(playerName);
         GoToMainMenu();
     }
     field.SetText("");
@@ -317,6 +348,39 @@ void kv_Lobby::StartSinglePlayerCampaign() {
     }
     auto op = engine::SceneManager::LoadSceneAsync(scene);
     if (loading) loading->SetSceneLoadOperation(op);
+}
+
+int kv_Lobby::DeviceQualityLevel() {
+    using engine::SystemInfo;
+    int fillRate = SystemInfo::graphicsPixelFillrate();
+    if (fillRate < 0) { // not reported: estimated from the shader level, cores and graphics memory
+        const int shader = SystemInfo::graphicsShaderLevel();
+        fillRate = shader < 10 ? 1000 : shader < 20 ? 1300 : shader < 30 ? 2000 : 3000;
+        const int cores = SystemInfo::processorCount();
+        if (cores >= 6) fillRate *= 3;
+        else if (cores >= 3) fillRate *= 2;
+        const int memory = SystemInfo::graphicsMemorySize(); // MB
+        if (memory >= 512) fillRate *= 2;
+        else if (memory <= 128) fillRate /= 2;
+    }
+    const double need =
+        (static_cast<double>(engine::Screen::width()) * engine::Screen::height() + 120000.0) * 0.00003;
+    // The pixel load of quality steps 1 to 5, per unit of need.
+    static constexpr std::array<double, 5> kStepLoads{30, 80, 130, 200, 320};
+    int level = 0;
+    while (level < static_cast<int>(kStepLoads.size()) && need * kStepLoads[level] < fillRate) ++level;
+    return level;
+}
+
+void kv_Lobby::AutoChooseQualityLevelOnFirstLaunch(bool force) {
+    using platform::PlayerPrefs;
+    if (PlayerPrefs::HasKey(PropertiesKeys::Quality) && !force) return;
+    const int level = DeviceQualityLevel();
+    const kv_GameData* data = kv_GameData::Instance();
+    const int defaultLevel = data ? data->DefaultSettings.DefaultQualityLevel : DefaultSettingsData{}.DefaultQualityLevel;
+    if (force) PlayerPrefs::SetInt(PropertiesKeys::Quality, defaultLevel);
+    // Only ever lowers the quality below the default.
+    if (defaultLevel > level) PlayerPrefs::SetInt(PropertiesKeys::Quality, level);
 }
 
 void kv_Lobby::SignOut() {

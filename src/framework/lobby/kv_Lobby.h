@@ -4,11 +4,13 @@
 // the player name and the home window; and the start of the campaign.
 // "Connecting" never connects the networking client here: it means showing the home window.
 #include <string>
+#include <vector>
 
 #include "engine/Routine.h"
 #include "engine/ui/InputField.h"
 #include "framework/events/Callback.h"
 #include "framework/match/kv_RoomBehaviour.h"
+#include "framework/settings/SettingsRecords.h"
 
 class kv_LobbyUI;
 
@@ -25,6 +27,19 @@ public:
     bool AppQuit = false;
     bool serverchangeRequested = false;
 
+    // The kit's room options, shown on the room-option labels (FullSetUp); this program
+    // never creates a room with them.
+    std::vector<GameModesEnabled> GameModes; // the settings asset's enabled modes
+    std::vector<int> maxPlayers{6, 2, 4, 8};
+    std::vector<int> RoomTime{600, 300, 900, 1200}; // seconds
+    std::vector<int> MaxPing{100, 200, 500, 1000};  // ms
+    int players = 0;
+    int r_Time = 0;
+    int CurrentGameMode = 0;
+    int CurrentGameGoal = 0;
+    int CurrentScene = 0;
+    int CurrentMaxPing = 0;
+
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -34,6 +49,11 @@ public:
     void CheckAppMinVersion();
     void StartSinglePlayerCampaign();
     void SignOut();
+    // Stores a quality level the device can carry, never above the settings asset's
+    // default; nothing when a quality is stored already, unless `force`.
+    static void AutoChooseQualityLevelOnFirstLaunch(bool force);
+    // The number of quality steps (0 to 5) whose pixel load the device's fill rate carries.
+    static int DeviceQualityLevel();
     void LoadLocalLevel(const std::string& name);
     // The terms pop-up's accept: writes the preference the start-up waits for.
     void AcceptTermsAndConditions();
@@ -45,6 +65,8 @@ private:
     engine::Routine FadeIn();
     engine::Routine DoBlackFade(float duration, bool fadeIn);
     engine::Routine ShowLoadingScreen(bool autoHide, float showTime);
+    void SetUpGameModes();
+    void LoadAndShowSettings();
     void CheckReachability();
     void OnDisconnected(const std::string& cause);
     void OnGameServicesInitialized();

@@ -1,20 +1,48 @@
 #include "framework/lobby/kv_LobbyUI.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
+#include "engine/media/Audio.h"
 #include "framework/lobby/LobbyPlatform.h"
 #include "framework/lobby/kv_Lobby.h"
+#include "framework/settings/PropertiesKeys.h"
+#include "framework/settings/kv_GameData.h"
 #include "platform/network/NetworkClient.h"
 #include "platform/prefs/PlayerPrefs.h"
 
 namespace {
+using platform::PlayerPrefs;
+using K = PropertiesKeys;
+
+constexpr float kDefaultBackgroundVolume = 0.5f;
+
 engine::Ref<kv_LobbyUI>& Cached() {
     static engine::Ref<kv_LobbyUI> cached;
     return cached;
+}
+
+// The user-setting defaults of the settings asset; a new asset's without one.
+const DefaultSettingsData& Defaults() {
+    static const DefaultSettingsData fallback;
+    const kv_GameData* data = kv_GameData::Instance();
+    return data ? data->DefaultSettings : fallback;
+}
+
+// v[i], or null for an index outside v.
+template <class T>
+const T* At(const std::vector<T>& v, int i) {
+    return i >= 0 && i < static_cast<int>(v.size()) ? &v[static_cast<size_t>(i)] : nullptr;
+}
+
+std::string Upper(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
 }
 } // namespace
 
@@ -47,9 +75,30 @@ void kv_LobbyUI::Awake() {
     RegisterMethod("SwitchToLogin", std::function<void()>([this] { SwitchToLogin(); }));
     RegisterMethod("OnAuthFlowCompleted", std::function<void()>([this] { OnAuthFlowCompleted(); }));
     RegisterMethod("OnForceUpdateClick", std::function<void()>([this] { OnForceUpdateClick(); }));
-    // The name window's buttons act on the name field.
+    RegisterMethod("OnCheatButtonClick", std::function<void()>([this] { OnCheatButtonClick(); }));
+    // The name and password windows' buttons act on their fields.
     RegisterMethod("EnterName", std::function<void()>([this] { EnterName(PlayerNameField.get()); }));
-    RegisterMethod("EnterPassword", std::function<void()>([this] { EnterPassword(PlayerNameField.get()); }));
+    RegisterMethod("EnterPassword", std::function<void()>([this] { EnterPassword(PasswordField.get()); }));
+
+    // settings
+    RegisterMethod("LoadSettings", std::function<void()>([this] { LoadSettings(); }));
+    RegisterMethod("Save", std::function<void()>([this] { Save(); }));
+    RegisterMethod("ResetSettings", std::function<void()>([this] { ResetSettings(); }));
+    auto bind = [this]<class T>(const char* name, void (kv_LobbyUI::*handler)(T)) {
+        RegisterMethod(name, [this, handler](const MethodArgs& a) { (this->*handler)(MethodArg<T>(a, 0)); });
+    };
+    bind("OnChangeQuality", &kv_LobbyUI::OnChangeQuality);
+    bind("OnChangeAniso", &kv_LobbyUI::OnChangeAniso);
+    bind("OnBackgroundVolume", &kv_LobbyUI::OnBackgroundVolume);
+    bind("ChangeVolume", &kv_LobbyUI::ChangeVolume);
+    bind("ChangeSensitivity", &kv_LobbyUI::ChangeSensitivity);
+    bind("ChangeAimSensitivity", &kv_LobbyUI::ChangeAimSensitivity);
+    bind("ChangeWeaponFov", &kv_LobbyUI::ChangeWeaponFov);
+    bind("OnChangeFrameRate", &kv_LobbyUI::OnChangeFrameRate);
+    bind("OnChangeIMV", &kv_LobbyUI::OnChangeIMV);
+    bind("OnChangeIMH", &kv_LobbyUI::OnChangeIMH);
+    bind("OnChangeMuteVoice", &kv_LobbyUI::OnChangeMuteVoice);
+    bind("OnChangePushToTalk", &kv_LobbyUI::OnChangePushToTalk);
 }
 
 void kv_LobbyUI::OnDestroy() {
@@ -180,3 +229,138 @@ void kv_LobbyUI::EnterPassword(engine::InputField* field) {
     if (!field) return;
     if (auto* lobby = kv_Lobby::Instance()) lobby->EnterPassword(*field);
 }
+
+// ---------------------------------------------------------------- settings
+
+void kv_LobbyUI::LoadSettings() {
+    const DefaultSettingsData& d = Defaults();
+    m_currentQuality = PlayerPrefs::GetInt(K::Quality, d.DefaultQualityLevel);
+    m_stropic = PlayerPrefs::GetInt(K::Aniso, d.DefaultAnisoTropic);
+    m_volume = PlayerPrefs::GetFloat(K::Volume, d.DefaultVolume);
+    engine::AudioListener::volume() = m_volume;
+    BackgroundVolume = PlayerPrefs::GetFloat(K::BackgroundVolume, kDefaultBackgroundVolume);
+    m_sensitive = PlayerPrefs::GetFloat(K::Sensitivity, d.DefaultSensitivity);
+    AimSensitivity = PlayerPrefs::GetFloat(K::SensitivityAim, d.DefaultSensitivityAim);
+    m_WeaponFov = PlayerPrefs::GetInt(K::WeaponFov, d.DefaultWeaponFoV);
+    FrameRate = K::GetBoolPrefs(K::FrameRate, d.DefaultShowFrameRate);
+    imv = K::GetBoolPrefs(K::InvertMouseVertical, false);
+    imh = K::GetBoolPrefs(K::InvertMouseHorizontal, false);
+    MuteVoice = K::GetBoolPrefs(K::MuteVoiceChat, false);
+    PushToTalk = K::GetBoolPrefs(K::PushToTalk, false);
+    // A stored index the option list no longer has falls back to the default option.
+    const int* rate = At(d.frameRateOptions, PlayerPrefs::GetInt(K::FrameRateOption, d.defaultFrameRate));
+    if (!rate) rate = At(d.frameRateOptions, d.defaultFrameRate);
+    if (rate) engine::Application::targetFrameRate() = *rate;
+
+    struct Kick {
+        bool& flag;
+        const char* popUp;
+    };
+    for (const Kick& kick : {Kick{LobbyKickFlags::Kicked(), "kicked"}, Kick{LobbyKickFlags::PingKicked(), "ping kick"},
+                             Kick{LobbyKickFlags::AfkKicked(), "afk kick"}}) {
+        if (!kick.flag) continue;
+        kick.flag = false;
+        ShowPopUpWindow(kick.popUp);
+    }
+}
+
+void kv_LobbyUI::FullSetUp() {
+    // The kit's room-option labels from the lobby's current choices.
+    if (const kv_Lobby* lobby = kv_Lobby::Instance()) {
+        const kv_GameData* data = kv_GameData::Instance();
+        const GameModesEnabled* mode = At(lobby->GameModes, lobby->CurrentGameMode);
+        const SceneInfo* map = data ? At(data->AllScenes, lobby->CurrentScene) : nullptr;
+        if (const int* v = At(lobby->maxPlayers, lobby->players); v && MaxPlayerText)
+            MaxPlayerText->text = std::to_string(*v) + " Players";
+        if (const int* v = At(lobby->RoomTime, lobby->r_Time); v && RoundTimeText)
+            RoundTimeText->text = std::to_string(*v / 60) + " Minutes";
+        if (mode && MaxKillsText) MaxKillsText->text = mode->GetGoalFullName(lobby->CurrentGameGoal);
+        if (mode && GameModeText) GameModeText->text = mode->ModeName;
+        if (map && MapNameText) MapNameText->text = map->ShowName;
+        if (map && MapPreviewImage) MapPreviewImage->sprite = map->Preview;
+        if (const int* v = At(lobby->MaxPing, lobby->CurrentMaxPing); v && MaxPingText)
+            MaxPingText->text = std::to_string(*v) + " ms";
+    }
+
+    if (SensitivitySlider) SensitivitySlider->SetValueWithoutNotify(m_sensitive);
+    if (AimSensitivitySlider) AimSensitivitySlider->SetValueWithoutNotify(AimSensitivity);
+    if (LobbyAudioHooks::BackgroundVolume() && BackgroundVolumeSlider) {
+        BackgroundVolumeSlider->maxValue = 1.f;
+        BackgroundVolumeSlider->SetValueWithoutNotify(BackgroundVolume);
+    }
+    if (VolumeSlider) VolumeSlider->SetValueWithoutNotify(m_volume);
+
+    if (QualityDropdown) {
+        QualityDropdown->ClearOptions();
+        std::vector<std::string> names;
+        std::ranges::transform(engine::QualitySettings::names(), std::back_inserter(names), Upper);
+        QualityDropdown->AddOptions(names);
+        QualityDropdown->SetValueWithoutNotify(m_currentQuality);
+    }
+    if (WithBotsToggle) WithBotsToggle->SetActive(true);
+    // The kit's saved player class: this program has no class choice.
+
+    if (InvertMouseXToogle) InvertMouseXToogle->SetIsOnWithoutNotify(imh);
+    if (InvertMouseYToogle) InvertMouseYToogle->SetIsOnWithoutNotify(imv);
+    if (PushToTalkToogle) PushToTalkToogle->SetIsOnWithoutNotify(PushToTalk);
+    if (MuteVoiceToggle) MuteVoiceToggle->SetIsOnWithoutNotify(MuteVoice);
+    if (FrameRateToggle) FrameRateToggle->SetIsOnWithoutNotify(FrameRate);
+
+    engine::QualitySettings::SetQualityLevel(m_currentQuality, true);
+    OnChangeAniso(m_stropic);
+
+    if (LevelIcon) LevelIcon->SetActive(false);
+    if (AddonsButtons.size() > 9 && AddonsButtons[9]) AddonsButtons[9]->SetActive(true);
+    if (!AddonsButtons.empty() && AddonsButtons[0]) AddonsButtons[0]->SetActive(false);
+    // The kit's server-region drop-down ("orvo.lobby.region"): this program has no regions.
+}
+
+void kv_LobbyUI::Save() {
+    PlayerPrefs::SetInt(K::Quality, m_currentQuality);
+    PlayerPrefs::SetInt(K::Aniso, m_stropic);
+    PlayerPrefs::SetFloat(K::Volume, m_volume);
+    PlayerPrefs::SetFloat(K::BackgroundVolume, BackgroundVolume);
+    PlayerPrefs::SetFloat(K::Sensitivity, m_sensitive);
+    PlayerPrefs::SetFloat(K::SensitivityAim, AimSensitivity);
+    PlayerPrefs::SetInt(K::WeaponFov, m_WeaponFov);
+    K::SetBoolPrefs(K::MuteVoiceChat, MuteVoice);
+    K::SetBoolPrefs(K::PushToTalk, PushToTalk);
+    K::SetBoolPrefs(K::FrameRate, FrameRate);
+    K::SetBoolPrefs(K::InvertMouseHorizontal, imh);
+    K::SetBoolPrefs(K::InvertMouseVertical, imv);
+    PlayerPrefs::Save();
+}
+
+void kv_LobbyUI::ResetSettings() {
+    kv_Lobby::AutoChooseQualityLevelOnFirstLaunch(true);
+    const DefaultSettingsData& d = Defaults();
+    PlayerPrefs::SetFloat(K::Volume, d.DefaultVolume);
+    PlayerPrefs::SetFloat(K::BackgroundVolume, kDefaultBackgroundVolume);
+    PlayerPrefs::SetFloat(K::Sensitivity, d.DefaultSensitivity);
+    PlayerPrefs::SetFloat(K::SensitivityAim, d.DefaultSensitivityAim);
+    PlayerPrefs::SetInt(K::WeaponFov, d.DefaultWeaponFoV);
+    PlayerPrefs::SetInt(K::FrameRateOption, d.defaultFrameRate);
+    if (QualityDropdown) QualityDropdown->SetValueWithoutNotify(PlayerPrefs::GetInt(K::Quality, d.DefaultQualityLevel));
+    PlayerPrefs::Save();
+    LoadSettings();
+    FullSetUp();
+}
+
+void kv_LobbyUI::OnChangeQuality(int level) {
+    engine::QualitySettings::SetQualityLevel(level, true);
+    m_currentQuality = level;
+}
+
+void kv_LobbyUI::OnChangeAniso(int value) {
+    m_stropic = value;
+    engine::QualitySettings::anisotropicFiltering() = value <= 0   ? engine::AnisotropicFiltering::Disable
+                                                      : value == 1 ? engine::AnisotropicFiltering::Enable
+                                                                   : engine::AnisotropicFiltering::ForceEnable;
+}
+
+void kv_LobbyUI::OnBackgroundVolume(float value) {
+    BackgroundVolume = value;
+    if (auto& setBackgroundVolume = LobbyAudioHooks::BackgroundVolume()) setBackgroundVolume(value);
+}
+
+void kv_LobbyUI::ChangeWeaponFov(float value) { m_WeaponFov = static_cast<int>(std::floor(value)); }

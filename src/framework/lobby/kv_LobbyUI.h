@@ -1,6 +1,7 @@
 #pragma once
-// The menu's named windows and the switches between them, the name window, and the play
-// action. One per menu scene.
+// The menu's named windows and the switches between them, the name and staff-password
+// windows, the user settings the settings screen edits, and the play action. One per menu
+// scene.
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,9 +10,12 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 
 struct WindowUI {
     std::string Name;
@@ -45,6 +49,45 @@ public:
     engine::Ref<engine::Text> PlayerCoinsText;
     engine::Ref<engine::InputField> PlayerNameField;
     engine::Ref<engine::Button> okButtonInPlayerNamePopup;
+    engine::Ref<engine::InputField> PasswordField; // the "user password" window's field
+
+    // user settings (the working copy; LoadSettings reads them, Save writes them)
+    int m_currentQuality = 3;
+    int m_stropic = 0;
+    float m_volume = 0.f;
+    float BackgroundVolume = 0.f;
+    float m_sensitive = 0.f;
+    float AimSensitivity = 0.f;
+    int m_WeaponFov = 0;
+    bool FrameRate = false;
+    bool imh = false;
+    bool imv = false;
+    bool MuteVoice = false;
+    bool PushToTalk = false;
+
+    // settings widgets
+    engine::Ref<engine::Slider> VolumeSlider;
+    engine::Ref<engine::Slider> BackgroundVolumeSlider;
+    engine::Ref<engine::Slider> SensitivitySlider;
+    engine::Ref<engine::Slider> AimSensitivitySlider;
+    engine::Ref<engine::Dropdown> QualityDropdown;
+    engine::Ref<engine::Toggle> InvertMouseXToogle;
+    engine::Ref<engine::Toggle> InvertMouseYToogle;
+    engine::Ref<engine::Toggle> PushToTalkToogle;
+    engine::Ref<engine::Toggle> MuteVoiceToggle;
+    engine::Ref<engine::Toggle> FrameRateToggle;
+
+    // the kit's room-option labels (multiplayer; this program never creates a room)
+    engine::Ref<engine::Text> MaxPlayerText;
+    engine::Ref<engine::Text> RoundTimeText;
+    engine::Ref<engine::Text> MaxKillsText;
+    engine::Ref<engine::Text> GameModeText;
+    engine::Ref<engine::Text> MapNameText;
+    engine::Ref<engine::Image> MapPreviewImage;
+    engine::Ref<engine::Text> MaxPingText;
+    engine::Ref<engine::GameObject> WithBotsToggle;
+    engine::Ref<engine::GameObject> LevelIcon;
+    std::vector<engine::Ref<engine::GameObject>> AddonsButtons;
 
     // The name filter of the sign-in screen; every name passes without one.
     static std::function<bool(const std::string&)>& NameFilter();
@@ -69,6 +112,29 @@ public:
     void LoadLocalLevel(const std::string& name);
     void QuitGame(bool quit);
     void OnForceUpdateClick();
+    void OnCheatButtonClick() { ShowPopUpWindow("cheat_window"); }
+
+    // settings
+    // Reads the stored settings (defaults from the settings asset), applies the master
+    // volume and the target frame rate, and shows a kick pop-up the kit left a flag for.
+    void LoadSettings();
+    // Puts the loaded values on the widgets and applies quality and anisotropic filtering.
+    void FullSetUp();
+    void Save();
+    // The first-launch quality choice made again, the defaults stored, then loaded and shown.
+    void ResetSettings();
+    void OnChangeQuality(int level);
+    void OnChangeAniso(int value);
+    void OnBackgroundVolume(float value);
+    void ChangeVolume(float value) { m_volume = value; }
+    void ChangeSensitivity(float value) { m_sensitive = value; }
+    void ChangeAimSensitivity(float value) { AimSensitivity = value; }
+    void ChangeWeaponFov(float value);
+    void OnChangeFrameRate(bool value) { FrameRate = value; }
+    void OnChangeIMV(bool value) { imv = value; }
+    void OnChangeIMH(bool value) { imh = value; }
+    void OnChangeMuteVoice(bool value) { MuteVoice = value; }
+    void OnChangePushToTalk(bool value) { PushToTalk = value; }
 
     // name window
     void EnterName(engine::InputField* field);

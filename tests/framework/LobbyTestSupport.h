@@ -1,0 +1,147 @@
+#pragma once
+// The lobby tests' shared pieces: a scripted stand-in for the platform services and a
+// fixture that opens the real menu scene on a private preferences store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/EngineTypes.h"
+#include "engine/SceneManager.h"
+#include "engine/ui/UiDriver.h"
+#include "framework/boot/BootTypes.h"
+#include "framework/events/EventManager.h"
+#include "framework/lobby/LobbyPlatform.h"
+#include "framework/lobby/LobbyTypes.h"
+#include "framework/lobby/kv_Lobby.h"
+#include "framework/lobby/kv_LobbyUI.h"
+#include "framework/settings/kv_GameData.h"
+#include "framework/utils/UtilityTypes.h"
+#include "platform/network/NetworkClient.h"
+#include "platform/prefs/PlayerPrefs.h"
+
+namespace lobbytest {
+
+namespace fs = std::filesystem;
+
+// Stands in for the services: initialises on request, answers from tables.
+class ScriptedPlatform : public ILobbyPlatform {
+public:
+    bool exists = true;
+    bool initialized = false;
+    int initializeCalls = 0;
+    std::optional<LobbyTitleVersions> versions = LobbyTitleVersions{"1.0.0", "1.0.0", "https://store", true, false};
+    bool userDataService = true;
+    std::map<std::string, std::string> userData;
+    std::vector<std::string> analytics;
+
+    bool Exists() override { return exists; }
+    bool IsInitialized() override { return initialized; }
+    void Initialize() override {
+        ++initializeCalls;
+        initialized = true;
+    }
+    void SendSessionBegin() override { analytics.push_back("session_begin"); }
+    void SendUserNameCreated(const std::string& mode, const std::string& name) override {
+        analytics.push_back("user_name_created " + mode + " " + name);
+    }
+    int LoginMode() override { return 4; }
+    std::optional<LobbyTitleVersions> TitleVersions() override { return versions; }
+    std::optional<std::string> GetUserData(const std::string& key) override {
+        if (!userDataService) return std::nullopt;
+        auto it = userData.find(key);
+        if (it == userData.end()) return std::nullopt;
+        return it->second;
+    }
+    void SetUserData(const std::string& key, const std::string& value) override {
+        if (userDataService) userData[key] = value;
+    }
+};
+
+class LobbyFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        engine::ResetApplicationSettings();
+        engine::Debug::unityLoggerEnabled() = true;
+        engine::Debug::ClearCapture();
+        engine::RegisterEngineTypes();
+        Velqo::Utils::RegisterUtilityTypes();
+        RegisterSettingsTypes();
+        RegisterBootTypes();
+        RegisterLobbyTypes();
+        LobbyAccountHooks::Reset();
+        ResetLobbyState();
+        platform::NetworkClient::SetNickName("");
+        // The menu scene's services object is the services layer's; a plain object stands in.
+        engine::ComponentRegistry::Get().Register<Placeholder>("PlatformServices");
+        engine::ComponentRegistry::Get().Register<StatusPlaceholder>("ConnectPlatformStatus");
+        dir = fs::temp_directory_path() / ("lobby-test-" + std::to_string(std::random_device{}()));
+        ASSERT_TRUE(platform::PlayerPrefs::Open(dir));
+        platform = std::make_shared<ScriptedPlatform>();
+        ILobbyPlatform::Current() = platform;
+    }
+    void TearDown() override {
+        engine::Engine::Reset();
+        ILobbyPlatform::Current().reset();
+        ResetLobbyState();
+        platform::PlayerPrefs::Close();
+        engine::Debug::unityLoggerEnabled() = true;
+        fs::remove_all(dir);
+    }
+    // One type per name: the registry keeps one name per type.
+    struct Placeholder : engine::Component {};
+    struct StatusPlaceholder : engine::Component {};
+
+    // Every test starts as a first launch: the settings asset not loaded (a test may
+    // change the held asset; it is dropped again afterwards), no kick flags, no music.
+    static void ResetLobbyState() {
+        kv_GameData::Unload();
+        LobbyKickFlags::Reset();
+        LobbyAudioHooks::BackgroundVolume() = nullptr;
+    }
+
+    void OpenMenu() {
+        engine::SceneManager::LoadScene("MainMenu");
+        Frames(1);
+        ASSERT_NE(kv_LobbyUI::Instance(), nullptr);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine::Engine::Get().Step(1.f / 60.f);
+    }
+    // Steps until the lobby shows `window`, recording every window on the way.
+    bool RunUntilWindow(const std::string& window, int limit = 60 * 20) {
+        for (int i = 0; i < limit; ++i) {
+            Note();
+            if (kv_LobbyUI::Instance()->currentWindow == window) return true;
+            Frames(1);
+        }
+        return false;
+    }
+    void Note() {
+        const std::string& w = kv_LobbyUI::Instance()->currentWindow;
+        if (!w.empty() && (seen.empty() || seen.back() != w)) seen.push_back(w);
+    }
+    void RunFor(float seconds) {
+        for (float t = 0; t < seconds; t += 1.f / 60.f) {
+            Frames(1);
+            Note();
+        }
+    }
+    void ServicesReady() { Velqo::Framework::Events::EventManager<>::Dispatch("PlatformServiceEvents_GAME_SERVICES_INITIALIZED"); }
+
+    fs::path dir;
+    std::shared_ptr<ScriptedPlatform> platform;
+    std::vector<std::string> seen;
+    engine::UiDriver ui;
+};
+
+} // namespace lobbytest
