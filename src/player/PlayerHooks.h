@@ -1,6 +1,7 @@
 #pragma once
-// What the player's body needs from pieces built later (progress record, HUD, touch hub,
-// camera director, auto-targeting, joysticks, music, tutorial, bot roster, inventory).
+// What the player's body needs from pieces built later (progress record, HUD, crosshair,
+// touch hub, camera director, auto-targeting, joysticks, music, tutorial, bot roster,
+// inventory).
 // Each is implemented by a component of a later piece and found by a scene search; without
 // one the player behaves as in a level without that piece.
 #include <string>
@@ -56,8 +57,8 @@ public:
 };
 
 // The HUD pieces of the body: health and stamina readouts, low-health vignette, damage
-// overlay and direction, spawn-protection count, notifications, crouch icon, kill camera.
-// A HUD overrides what it draws.
+// overlay and direction, spawn-protection count, notifications, crouch icon, kill camera,
+// ladder panel. A HUD overrides what it draws.
 class IPlayerHud {
 public:
     virtual ~IPlayerHud() = default;
@@ -75,6 +76,15 @@ public:
     // Crouch button icon and the crosshair's crouch state.
     virtual void SetCrouched(bool /*crouched*/) {}
     virtual void OnKillCam(bool /*show*/, const std::string& /*killer*/, int /*gunId*/) {}
+    // The shooter kit's ladder panel (its jump-off button), shown while climbing.
+    virtual void ShowLadderPanel(bool /*show*/) {}
+};
+
+// The kit crosshair: its hit marker shows a hit the local player landed.
+class ICrosshair {
+public:
+    virtual ~ICrosshair() = default;
+    virtual void OnHit() = 0;
 };
 
 // The camera director's states, numbered as the director numbers them.
@@ -177,6 +187,7 @@ SavedPlayerRecord SavedPlayer();
 IWeaponHud* WeaponHud();
 IPlayerHud* PlayerHud();
 IPlayerAudioCues* AudioCues();
+ICrosshair* Crosshair();
 // -1 without a tutorial flow.
 int TutorialStepIndex();
 } // namespace PlayerHooks

@@ -14,6 +14,7 @@
 #include "player/kv_FirstPersonController.h"
 #include "player/kv_FootStepsLibrary.h"
 #include "player/kv_JumpPlatform.h"
+#include "player/kv_Ladder.h"
 #include "player/kv_KillCam.h"
 #include "player/kv_StaminaComponent.h"
 #include "player/kv_StaminaManager.h"
@@ -61,6 +62,21 @@ void RegisterBody(engine::ComponentRegistry& r) {
         .Field("Roughness", &ShakerPresent::Roughness)
         .Field("FadeInTime", &ShakerPresent::FadeInTime)
         .Field("FadeOutTime", &ShakerPresent::FadeOutTime);
+    r.RegisterStruct<kv_MouseLook>("kv_MouseLook")
+        .Field("XSensitivity", &kv_MouseLook::XSensitivity)
+        .Field("YSensitivity", &kv_MouseLook::YSensitivity)
+        .Field("clampVerticalRotation", &kv_MouseLook::clampVerticalRotation)
+        .Field("MinimumX", &kv_MouseLook::MinimumX)
+        .Field("MaximumX", &kv_MouseLook::MaximumX)
+        .Field("smooth", &kv_MouseLook::smooth)
+        .Field("smoothTime", &kv_MouseLook::smoothTime);
+    r.RegisterStruct<CurveControlledBob>("CurveControlledBob")
+        .Field("HorizontalBobRange", &CurveControlledBob::HorizontalBobRange)
+        .Field("VerticalBobRange", &CurveControlledBob::VerticalBobRange)
+        .Field("VerticaltoHorizontalRatio", &CurveControlledBob::VerticaltoHorizontalRatio);
+    r.RegisterStruct<LerpControlledBob>("LerpControlledBob")
+        .Field("BobDuration", &LerpControlledBob::BobDuration)
+        .Field("BobAmount", &LerpControlledBob::BobAmount);
     r.RegisterStruct<GruntSoundLib>("GruntSoundLib")
         .Field("TakeDamageGrunts", &GruntSoundLib::TakeDamageGrunts)
         .Field("PlayerDeathGrunts", &GruntSoundLib::PlayerDeathGrunts);
@@ -89,13 +105,22 @@ void RegisterBody(engine::ComponentRegistry& r) {
         .Field("m_RunStepInterval", &FPC::m_RunStepInterval)
         .Field("FootStepVolume", &FPC::FootStepVolume)
         .Field("feetPositionOffset", &FPC::feetPositionOffset)
+        .Field("mouseLook", &FPC::mouseLook)
         .Field("CameraRoot", &FPC::CameraRoot)
+        .Field("m_HeadBob", &FPC::m_HeadBob)
+        .Field("m_JumpBob", &FPC::m_JumpBob)
         .Field("jumpSound", &FPC::jumpSound)
         .Field("landSound", &FPC::landSound)
         .Field("slideSound", &FPC::slideSound)
         .Field("FootAudioSource", &FPC::FootAudioSource)
         .Field("audioSource", &FPC::audioSource)
         .Field("CineCam", &FPC::CineCam);
+    r.Register<kv_Ladder>("kv_Ladder")
+        .Field("CanUse", &kv_Ladder::CanUse)
+        .Field("BottomPoint", &kv_Ladder::BottomPoint)
+        .Field("TopPoint", &kv_Ladder::TopPoint)
+        .Field("TopExitPoint", &kv_Ladder::TopExitPoint)
+        .Field("JumpOutCooldown", &kv_Ladder::JumpOutCooldown);
     r.Register<kv_JumpPlatform>("kv_JumpPlatform")
         .Field("JumpForce", &kv_JumpPlatform::JumpForce)
         .Field("JumpSound", &kv_JumpPlatform::JumpSound);
@@ -112,6 +137,8 @@ void RegisterBody(engine::ComponentRegistry& r) {
         .Field("damageShakerPresent", &H::damageShakerPresent)
         .Field("RegenerationSpeed", &H::RegenerationSpeed)
         .Field("DeathIconShowTime", &H::DeathIconShowTime)
+        .Field("DeathIconPrefab", &H::DeathIconPrefab)
+        .Field("DeathIcon", &H::DeathIcon)
         .Field("HealthRegenRateWhileResting", &H::HealthRegenRateWhileResting)
         .Field("LowHealthAlertPercent", &H::LowHealthAlertPercent)
         .Field("BeatRate", &H::BeatRate)

@@ -13,6 +13,7 @@
 #include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "engine/media/CameraBrain.h"
+#include "engine/physics/Collider.h"
 #include "framework/match/MatchHooks.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/match/kv_GameManager.h"
@@ -20,13 +21,17 @@
 #include "framework/match/kv_RoomMenu.h"
 #include "framework/settings/kv_GameData.h"
 #include "player/kv_GunManager.h"
+#include "player/kv_Ladder.h"
 #include "player/kv_PlayerHealthManager.h"
 
 namespace {
 constexpr float kCrouchHeight = 1.4f;
 constexpr float kStandHeight = 2.f;
-constexpr glm::vec3 kCrouchCenter{0.f, -0.3f, 0.f};
-constexpr float kCrouchCameraHeight = 0.2f;
+// Crouched, the capsule's centre and the camera root go down from where they stand: a capsule
+// centred on the origin with the camera root at 0.7 crouches to (0, -0.3, 0) and 0.2; the
+// shipped template, which stands on its root (centre (0, 1, 0), camera 1.7), to (0, 0.7, 0) and 1.2.
+constexpr glm::vec3 kCrouchCenterDrop{0.f, -0.3f, 0.f};
+constexpr float kCrouchCameraDrop = 0.5f;
 constexpr float kCameraEaseRate = 8.f;
 constexpr float kQuickTurnFraction = 0.1f;
 constexpr float kSlideCooldownFactor = 1.2f;
@@ -124,7 +129,10 @@ void kv_FirstPersonController::Awake() {
         engine::Debug::LogWarning("[WARNING] :Floating Joystick is Null on Respawn : Invoke Started for ReInit");
         Invoke(InitJoystickAgainMethod, 0.5f);
     }
-    if (CameraRoot) cameraRootHeight_ = CameraRoot->localPosition.y;
+    if (CameraRoot) {
+        cameraRootBase_ = CameraRoot->localPosition;
+        cameraRootHeight_ = cameraRootBase_.y;
+    }
     if (!audioSource) {
         audioSource = gameObject()->AddComponent<engine::AudioSource>();
         audioSource->playOnAwake = false;
@@ -146,6 +154,7 @@ void kv_FirstPersonController::Awake() {
     } else {
         if (CameraRoot) CameraRoot->gameObject()->SetActive(true);
         if (director) director->gameObject()->SetActive(false);
+        mouseLook.Init(transform(), CameraRoot.get());
     }
     lastJumpTime = engine::Time::time();
     if (m_CharacterController) {
@@ -188,6 +197,11 @@ void kv_FirstPersonController::OnEnable() {
 
 void kv_FirstPersonController::OnDisable() {
     kv_UpdatableBehaviour::OnDisable();
+    // Disabling stops a running glide; it must not hold the movement afterwards.
+    if (MoveToStarted) {
+        MoveToStarted = false;
+        if (kv_Ladder* ladder = m_Ladder.get()) ladder->HasPending = false;
+    }
     if (!subscribed_) return;
     subscribed_ = false;
     kv_EventHandler::OnRoundEnd.Remove({this, &kv_FirstPersonController::OnRoundEnded});
@@ -235,6 +249,9 @@ void kv_FirstPersonController::OnUpdate() {
     }
     Velocity = m_CharacterController ? m_CharacterController->velocity() : glm::vec3(0.f);
     VelocityMagnitude = glm::length(Velocity);
+    if (cameraType == CameraType::MouseLook && InputAllowed())
+        mouseLook.LookRotation(transform(), CameraRoot.get(), engine::Input::GetAxis("Mouse X"),
+                               engine::Input::GetAxis("Mouse Y"), engine::Time::deltaTime());
     if (Finish) return;
 
     if (currentState == PlayerState::Sliding) {
@@ -244,21 +261,29 @@ void kv_FirstPersonController::OnUpdate() {
     if (InputAllowed()) DesktopKeys();
 
     const bool grounded = isGrounded();
+    // A ladder holds the character: no fall is measured, and one starts afresh where it lets go.
+    const bool held = isClimbing || MoveToStarted;
     const float height = transform()->position().y;
     const float now = engine::Time::time();
-    if (m_PreviouslyGrounded && !grounded && !isFalling) {
-        fall.Leave(height, now);
-        isFalling = true;
+    if (held) {
+        isFalling = false;
+    } else {
+        if (m_PreviouslyGrounded && !grounded && !isFalling) {
+            fall.Leave(height, now);
+            isFalling = true;
+        }
+        if (!m_PreviouslyGrounded && grounded) Land();
+        if (isFalling) fall.Track(height);
+        if (!grounded && !m_Jumping && m_PreviouslyGrounded) m_MoveDir.y = 0.f;
     }
-    if (!m_PreviouslyGrounded && grounded) Land();
-    if (isFalling) fall.Track(height);
-    if (!grounded && !m_Jumping && m_PreviouslyGrounded) m_MoveDir.y = 0.f;
     UpdatePosture();
-    m_PreviouslyGrounded = grounded;
+    if (CameraRoot) CameraRoot->localPosition = cameraRootBase_ + CameraBob(grounded);
+    m_PreviouslyGrounded = held || grounded;
 }
 
 void kv_FirstPersonController::Land() {
     isFalling = false;
+    m_JumpBob.DoBobCycle(engine::Time::time());
     if (FallDamage && hasTouchGround && haslanding) {
         if (JumpInmune) {
             JumpInmune = false; // a pad jump lands softly and silently
@@ -283,13 +308,23 @@ void kv_FirstPersonController::UpdatePosture() {
     const bool low = Crounching || currentState == PlayerState::Sliding;
     m_CharacterController->height = low ? kCrouchHeight : kStandHeight;
     // The standing centre comes back with the standing height, or the capsule would stand in the floor.
-    m_CharacterController->center = low ? kCrouchCenter : standCenter_;
-    if (CameraRoot) {
-        const float target = low ? kCrouchCameraHeight : cameraRootHeight_;
-        glm::vec3 p = CameraRoot->localPosition;
-        p.y += (target - p.y) * std::min(1.f, engine::Time::deltaTime() * kCameraEaseRate);
-        CameraRoot->localPosition = p;
+    m_CharacterController->center = low ? standCenter_ + kCrouchCenterDrop : standCenter_;
+    const float target = low ? cameraRootHeight_ - kCrouchCameraDrop : cameraRootHeight_;
+    cameraRootBase_.y += (target - cameraRootBase_.y) * std::min(1.f, engine::Time::deltaTime() * kCameraEaseRate);
+}
+
+glm::vec3 kv_FirstPersonController::CameraBob(bool grounded) {
+    // Only the shooter's first-person camera bobs; the camera director frames the body itself.
+    if (cameraType != CameraType::MouseLook) return glm::vec3(0.f);
+    const float dt = engine::Time::deltaTime();
+    if (VelocityMagnitude > 0.f && grounded && !isClimbing) {
+        // A run's stride is longer: the speed counts m_RunStepInterval times toward the cycle.
+        const float stride = currentState == PlayerState::Walking ? 1.f : m_RunStepInterval;
+        headBob_ = m_HeadBob.DoHeadBob(VelocityMagnitude + _speed * stride, m_StepInterval, dt) * headBobMagnitude;
+    } else {
+        headBob_ *= std::max(0.f, 1.f - dt * kCameraEaseRate); // settles back when standing
     }
+    return glm::vec3(headBob_.x, headBob_.y - m_JumpBob.Offset(engine::Time::time()), 0.f);
 }
 
 // input
@@ -401,7 +436,7 @@ void kv_FirstPersonController::DesktopKeys() {
 // crouch and slide
 
 void kv_FirstPersonController::OnCrouchClicked() {
-    if (!local_) return;
+    if (!local_ || isClimbing) return;
     Crounching = !Crounching;
     if (!Crounching) {
         currentState = PlayerState::Idle;
@@ -445,6 +480,10 @@ void kv_FirstPersonController::OnFixedUpdate() {
         SetSpeed(GetInput());
     else if (currentState != PlayerState::Sliding)
         m_Input = glm::vec2(0.f);
+    if (isClimbing) {
+        ClimbStep(engine::Time::deltaTime());
+        return;
+    }
 
     const bool quick = QuickDisengage();
     const bool quickRun = quick && currentState == PlayerState::Running;
@@ -578,4 +617,89 @@ void kv_FirstPersonController::OnChangeWeapon(int id) {
         kv_EventHandler::OnTutorialTaskComplete.Invoke();
         kv_EventHandler::ShowNextTutorial.Invoke();
     }
+}
+
+// ladders (shooter kit)
+
+void kv_FirstPersonController::OnTriggerEnter(engine::Collider* other) {
+    if (!local_ || !other) return;
+    engine::Transform* parent = other->transform()->parent();
+    kv_Ladder* ladder = parent ? parent->gameObject()->GetComponent<kv_Ladder>() : nullptr;
+    if (!ladder || !ladder->IsUsable()) return;
+    const std::string& name = other->gameObject()->name;
+    const bool bottom = name == kv_Ladder::BottomTriggerName;
+    if (!bottom && name != kv_Ladder::TopTriggerName) return;
+    m_Ladder = ladder;
+    if (bottom && isClimbing)
+        SetClimbing(false); // down at the foot
+    else if (bottom)
+        GlideOnLadder(ladder, ladder->NearestPoint(transform()->position()), true);
+    else if (isClimbing)
+        GlideOnLadder(ladder, ladder->TopExit(), false); // out at the top
+    else
+        GlideOnLadder(ladder, ladder->Middle(), true); // on from above
+}
+
+void kv_FirstPersonController::GlideOnLadder(kv_Ladder* ladder, const glm::vec3& point, bool climbAfter) {
+    ladder->HasPending = true;
+    MoveToLocation(point, [this, used = engine::Ref<kv_Ladder>(ladder), climbAfter] {
+        if (kv_Ladder* l = used.get()) l->HasPending = false;
+        SetClimbing(climbAfter);
+    });
+}
+
+void kv_FirstPersonController::SetClimbing(bool climbing) {
+    isClimbing = climbing;
+    currentState = climbing ? PlayerState::Climbing : PlayerState::Idle;
+    m_MoveDir = glm::vec3(0.f);
+    if (climbing)
+        if (const kv_Ladder* ladder = m_Ladder.get())
+            if (const glm::vec3 facing = Flat(ladder->transform()->forward()); facing != glm::vec3(0.f))
+                transform()->SetRotation(engine::LookRotation(facing));
+    if (IPlayerHud* hud = PlayerHooks::PlayerHud()) hud->ShowLadderPanel(climbing);
+}
+
+void kv_FirstPersonController::ClimbStep(float dt) {
+    kv_Ladder* ladder = m_Ladder.get();
+    if (!ladder) {
+        SetClimbing(false);
+        return;
+    }
+    if (m_Jump) {
+        m_Jump = false;
+        SetClimbing(false);
+        ladder->JumpOut();
+        m_MoveDir = glm::vec3(0.f, jumpSpeed, LadderJumpOffSpeed);
+        m_Jumping = true; // lands like a jump
+        lastJumpTime = engine::Time::time();
+    } else {
+        // Along the ladder by the vertical input, never past its top.
+        float step = m_Input.y * climbSpeed * dt;
+        step = std::min(step, std::max(0.f, ladder->Length() - ladder->Along(transform()->position())));
+        m_MoveDir = dt > 0.f ? ladder->Up() * (step / dt) : glm::vec3(0.f);
+    }
+    m_CollisionFlags = m_CharacterController->Move(m_MoveDir * dt);
+    // Climbing down onto the ground steps off, should the bottom trigger not do it.
+    if (isClimbing && m_Input.y < 0.f && engine::HasFlag(m_CollisionFlags, engine::CollisionFlags::Below)) SetClimbing(false);
+}
+
+// scripted glide
+
+void kv_FirstPersonController::MoveToLocation(const glm::vec3& point, std::function<void()> arrived) {
+    if (!local_) return;
+    StopRoutine(MoveToRoutine);
+    StartRoutine(MoveToRoutine, MoveTo(point, std::move(arrived)));
+}
+
+engine::Routine kv_FirstPersonController::MoveTo(glm::vec3 point, std::function<void()> arrived) {
+    MoveToStarted = true;
+    m_MoveDir = glm::vec3(0.f);
+    const glm::vec3 from = transform()->position();
+    for (float t = 0.f; t < 1.f;) {
+        co_await engine::WaitForFixedUpdate{};
+        t = std::min(1.f, t + engine::Time::fixedDeltaTime() / MoveToSeconds);
+        transform()->SetPosition(glm::mix(from, point, t));
+    }
+    MoveToStarted = false;
+    if (arrived) arrived();
 }

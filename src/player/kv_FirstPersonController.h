@@ -3,8 +3,10 @@
 // movement state and speed, moves the capsule every physics step with gravity, jumps and
 // slides, measures falls and reports fall damage, turns the character toward the camera
 // heading or the combat target, and switches the camera director between its action and
-// combat states. Cut-scenes, resting and the game-over screen take control away.
+// combat states. Cut-scenes, resting and the game-over screen take control away. The
+// shooter kit's pieces stay: ladders, the scripted glide, mouse look and the camera bobs.
 // Only the local player's own character does anything.
+#include <functional>
 #include <string>
 
 #include <glm/vec2.hpp>
@@ -15,9 +17,12 @@
 #include "engine/physics/Physics.h"
 #include "framework/match/InterfaceRef.h"
 #include "framework/match/kv_UpdatableBehaviour.h"
+#include "player/HeadBob.h"
 #include "player/PlayerHooks.h"
+#include "player/kv_MouseLook.h"
 
 class kv_GunManager;
+class kv_Ladder;
 class kv_PlayerHealthManager;
 
 enum class PlayerState { Idle = 0, Walking = 1, Running = 2, Crouching = 3, Jumping = 4, Climbing = 5, Sliding = 6, Resting = 7 };
@@ -70,7 +75,10 @@ public:
     float PlatformJumpForce = 0.f;
 
     // references
+    kv_MouseLook mouseLook;
     engine::Ref<engine::Transform> CameraRoot;
+    CurveControlledBob m_HeadBob;
+    LerpControlledBob m_JumpBob; // the landing dip
     engine::AudioClip jumpSound, landSound, slideSound;
     engine::Ref<engine::AudioSource> FootAudioSource;
     engine::Ref<engine::AudioSource> audioSource;
@@ -82,6 +90,7 @@ public:
     InterfaceRef<IMovementStick> floatingJoystick; // the touch widgets' floating joystick
     InterfaceRef<IAutoTargeting> _autoTargetingCS;
     engine::Ref<engine::CharacterController> m_CharacterController;
+    engine::Ref<kv_Ladder> m_Ladder; // the ladder last used
 
     // run-time state
     PlayerState currentState = PlayerState::Idle;
@@ -122,6 +131,9 @@ public:
 
     static constexpr const char* InitJoystickAgainMethod = "InitJoystickAgain";
     static constexpr const char* EndSlideMethod = "EndSlide";
+    static constexpr const char* MoveToRoutine = "MoveTo";
+    static constexpr float MoveToSeconds = 0.4f; // length of a glide onto or off a ladder
+    static constexpr float LadderJumpOffSpeed = 30.f; // world z speed of a jump off a ladder
     static constexpr int FallDamageGunId = 103;
     static constexpr float MinimumHurtingFall = 0.4f; // seconds
     static constexpr float PhoneStickScale = 1.35f;
@@ -150,6 +162,12 @@ public:
     void SetLookAtTarget(engine::Transform* target);
     void PlayWeaponBreak(const engine::AudioClip& clip);
     void OnChangeWeapon(int id);
+    // Glides the character to `point` over the next physics steps (movement is held
+    // meanwhile), then calls `arrived`. A new glide replaces a running one.
+    void MoveToLocation(const glm::vec3& point, std::function<void()> arrived = {});
+
+    // ladders
+    void OnTriggerEnter(engine::Collider* other) override;
 
 private:
     bool IsLocal() const { return local_; }
@@ -166,6 +184,13 @@ private:
     CameraDirectorState DirectorState() const;
     void ChangeDirectorState(CameraDirectorState state);
     void PlayOneShot(const engine::AudioClip& clip, float volume);
+    engine::Routine MoveTo(glm::vec3 point, std::function<void()> arrived);
+    // Glides onto or off `ladder`, then climbs (or not).
+    void GlideOnLadder(kv_Ladder* ladder, const glm::vec3& point, bool climbAfter);
+    void SetClimbing(bool climbing);
+    void ClimbStep(float dt);
+    // The first-person camera's bob offset this frame (head bob less the landing dip).
+    glm::vec3 CameraBob(bool grounded);
 
     // event handlers
     void OnRoundEnded() { Finish = true; }
@@ -181,6 +206,8 @@ private:
     bool subscribed_ = false;
     float _speed = 0.f;
     float cameraRootHeight_ = 0.f;
+    glm::vec3 cameraRootBase_{0.f}; // the camera root's place before the bobs
+    glm::vec2 headBob_{0.f};
     glm::vec3 standCenter_{0.f};
     // What the director would report, kept for a level without one.
     CameraDirectorState stateWithoutDirector_ = CameraDirectorState::ActionCamera;

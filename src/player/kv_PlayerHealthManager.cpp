@@ -12,6 +12,8 @@
 #include "engine/Random.h"
 #include "engine/SceneLoader.h"
 #include "engine/Time.h"
+#include "engine/media/CameraBrain.h"
+#include "engine/ui/Graphic.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/match/kv_RoomCallbacks.h"
@@ -229,6 +231,9 @@ void kv_PlayerHealthManager::SyncDamage(int damage, const std::string& killer, D
             kv_EventHandler::DoPlayerCameraShake(damageShakerPresent, "damage", 1.f);
             if (IPlayerHud* hud = PlayerHooks::PlayerHud()) hud->ShowDamageDirection(m_direction);
             TimeToRegenerate = StartRegenerateIn;
+        } else if (!own && health >= 0.f && m_sender && m_sender->NickName() == kv_RoomBehaviour::LocalName() &&
+                   cause != DamageCause::Bot) {
+            if (ICrosshair* crosshair = PlayerHooks::Crosshair()) crosshair->OnHit(); // the local player landed it
         }
         if (cause == DamageCause::FallDamage || cause == DamageCause::Fire || MeleeGame()) {
             if (gruntSoundLib) PlayAtCharacter(gruntSoundLib->GetRandomDamageGrunts());
@@ -291,8 +296,10 @@ void kv_PlayerHealthManager::Die(const std::string& killer, bool isHeadshot, Dam
         if (!KillCamPrefab.empty())
             if (engine::GameObject* cam = engine::Instantiate(KillCamPrefab, transform()->position(), transform()->rotation())) {
                 KillCamera = cam;
-                const glm::vec3 body = BodyManager ? BodyManager->transform()->position() : transform()->position();
-                if (glm::length(body - cam->transform()->position()) > 1e-3f) cam->transform()->LookAt(body);
+                LookAtBody(cam->transform());
+                if (MeleeGame())
+                    if (const auto* mainCamera = engine::FindObjectOfType<engine::CameraBrain>())
+                        SetDeathCamForBrawlerMode(mainCamera->transform()->position());
             }
         if (IPlayerHud* hud = PlayerHooks::PlayerHud()) hud->OnKillCam(true, killer, gunID);
         if (killer == kv_RoomBehaviour::LocalName()) {
@@ -305,15 +312,45 @@ void kv_PlayerHealthManager::Die(const std::string& killer, bool isHeadshot, Dam
                                                TeamName(thisPlayerTeam), gunID, isHeadshot ? 1 : 0);
             if (auto* roster = FindImplementation<IBotKillRecord>()) roster->SetBotKill(killer);
         }
+    } else {
+        if (killer == kv_RoomBehaviour::LocalName())
+            if (platform::NetPlayer* local = NetworkClient::LocalPlayer()) {
+                const int kills = platform::GetProperty<int>(local->CustomProperties(), PropertiesKeys::KillsKey, 0);
+                local->SetCustomProperties({{PropertiesKeys::KillsKey, kills + 1}});
+            }
+        if (kv_RoomBehaviour::CurrentGameMode() != GameMode::FFA && thisPlayerTeam == kv_RoomBehaviour::myTeam()) ShowDeathIcon();
     }
     Invoke(RemoveCharacterMethod, RemoveBodyDelay);
 }
 
+void kv_PlayerHealthManager::LookAtBody(engine::Transform* camera) const {
+    const glm::vec3 body = BodyManager ? BodyManager->transform()->position() : transform()->position();
+    if (glm::length(body - camera->position()) > 1e-3f) camera->LookAt(body);
+}
+
+void kv_PlayerHealthManager::SetDeathCamForBrawlerMode(const glm::vec3& mainCameraPosition) {
+    engine::GameObject* cam = KillCamera.get();
+    if (!cam) return;
+    cam->transform()->SetPosition(mainCameraPosition);
+    LookAtBody(cam->transform());
+}
+
+void kv_PlayerHealthManager::ShowDeathIcon() {
+    if (DeathIconPrefab.empty()) return;
+    engine::GameObject* icon = engine::Instantiate(DeathIconPrefab, transform()->position(), transform()->rotation());
+    if (!icon) return;
+    if (!DeathIcon.empty())
+        if (auto* image = icon->GetComponentInChildren<engine::Image>(true)) image->sprite = DeathIcon;
+    engine::Destroy(icon, DeathIconShowTime);
+}
+
 void kv_PlayerHealthManager::RemoveCharacter() {
-    if (networkView())
-        NetworkClient::Destroy(gameObject());
-    else
+    const platform::NetworkView* view = networkView();
+    if (!view)
         engine::Destroy(gameObject());
+    else if (view->IsMine())
+        NetworkClient::Destroy(gameObject());
+    // Another player's character is removed by its owner's client.
 }
 
 void kv_PlayerHealthManager::DoRepetingDamage(int damage, float each, std::optional<DamageData> info) {

@@ -41,6 +41,8 @@ public:
     ShakerPresent damageShakerPresent; // the camera shake of a hit on the own character
     float RegenerationSpeed = 3.f;
     float DeathIconShowTime = 5.f;
+    std::string DeathIconPrefab; // template of the death icon over a team mate's body; empty for none
+    std::string DeathIcon;       // sprite the icon shows; empty keeps the template's
     float HealthRegenRateWhileResting = 4.f;
     float LowHealthAlertPercent = 10.f;
     float BeatRate = 50.f;
@@ -96,6 +98,8 @@ public:
     void Die(const std::string& killer, bool isHeadshot, DamageCause cause, int gunID, const glm::vec3& hitPos,
              const platform::NetPlayer* sender);
     bool IsPlayerDead() const { return dead; }
+    // Melee game: moves the kill camera to where the main camera was, still watching the body.
+    void SetDeathCamForBrawlerMode(const glm::vec3& mainCameraPosition);
     void DoRepetingDamage(int damage, float each, std::optional<DamageData> info);
     void CancelRepetingDamage();
     void Suicide();
@@ -120,6 +124,8 @@ private:
     void OnRestingCompleted();
     void MakeDamageRepeting();
     void RemoveCharacter();
+    void LookAtBody(engine::Transform* camera) const;
+    void ShowDeathIcon();
     void UpdateDamageTaken(int damage);
     void AddToDamageTaken(int damage);
     void Regenerate();

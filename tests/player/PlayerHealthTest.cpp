@@ -6,13 +6,17 @@
 #include "PlayerLevel.h"
 #include "combat/AttackableObject.h"
 #include "combat/CombatAnimEventSystem.h"
+#include "engine/Engine.h"
+#include "engine/media/CameraBrain.h"
 #include "engine/physics/CharacterController.h"
 #include "framework/match/MatchHooks.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/settings/PropertiesKeys.h"
 #include "framework/settings/kv_GameData.h"
+#include "platform/network/NetPlayer.h"
 #include "platform/network/NetworkClient.h"
+#include "platform/network/NetworkView.h"
 #include "player/kv_FirstPersonController.h"
 #include "player/kv_PlayerHealthManager.h"
 
@@ -32,8 +36,30 @@ public:
     void SetBotKill(const std::string& botName) override { botKills.push_back(botName); }
 };
 
+// The kit crosshair's hit marker.
+class TestCrosshair : public engine::Component, public ICrosshair {
+public:
+    int hits = 0;
+    void OnHit() override { ++hits; }
+};
+
 class PlayerHealth : public PlayerLevel {
 protected:
+    // Another player's character on `team`: its view belongs to actor 2, past its spawn protection.
+    kv_PlayerHealthManager* Rival(Team team) {
+        auto& e = engine::Engine::Get();
+        e.BeginBuild();
+        engine::GameObject* go = e.CreateGameObject("Rival");
+        go->AddComponent<platform::NetworkView>()->OwnerActorNr = 2;
+        auto* rival = go->AddComponent<kv_PlayerHealthManager>();
+        rival->DeathIconPrefab = "PlayerDeathIcon";
+        e.EndBuild();
+        Frames(1);
+        rival->protecTime = 0;
+        rival->thisPlayerTeam = team;
+        return rival;
+    }
+    static const platform::NetPlayer* Local() { return platform::NetworkClient::LocalPlayer(); }
     void Hit(int damage, DamageCause cause = DamageCause::Bot) {
         DamageData e;
         e.Damage = damage;
@@ -299,6 +325,107 @@ TEST_F(PlayerHealth, ALethalHitRunsTheDeathAndRemovesTheCharacter) {
     RunSeconds(0.3f);
     EXPECT_FALSE(player) << "removed through the networking client";
 }
+
+// The melee game's death camera: the kill camera moves to where the main camera was.
+struct DeathCamCase {
+    const char* name;
+    bool mainCamera;
+};
+
+class DeathCamera : public PlayerHealth, public ::testing::WithParamInterface<DeathCamCase> {};
+
+TEST_P(DeathCamera, StartsWhereTheMainCameraWasAndWatchesTheBody) {
+    Spawn();
+    WaitOutProtection();
+    health->KillCamPrefab = "KillCam"; // the shipped kill camera
+    const glm::vec3 mainCameraAt(3.f, 4.f, -6.f);
+    if (GetParam().mainCamera) {
+        engine::GameObject* camera = engine::CreateGameObject("Main Camera");
+        camera->AddComponent<engine::CameraBrain>();
+        camera->transform()->SetPosition(mainCameraAt);
+    }
+    const glm::vec3 diedAt = player->transform()->position();
+    Hit(200);
+    ASSERT_TRUE(health->IsPlayerDead());
+    engine::GameObject* cam = health->KillCamera.get();
+    ASSERT_NE(cam, nullptr);
+    const glm::vec3 expected = GetParam().mainCamera ? mainCameraAt : diedAt;
+    EXPECT_NEAR(glm::distance(cam->transform()->position(), expected), 0.f, 1e-3f);
+    if (GetParam().mainCamera) {
+        const glm::vec3 body = health->BodyManager->transform()->position();
+        EXPECT_GT(glm::dot(cam->transform()->forward(), glm::normalize(body - mainCameraAt)), 0.999f) << "looks at the body";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DeathCamera,
+                         ::testing::Values(DeathCamCase{"WithAMainCamera", true},
+                                           DeathCamCase{"WithoutOne", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The crosshair shows a hit only when the local player lands it on another player.
+struct MarkerCase {
+    const char* name;
+    bool onRival; // else on the own character
+    bool byLocalPlayer;
+    DamageCause cause;
+    int hits;
+};
+
+class HitMarker : public PlayerHealth, public ::testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(HitMarker, ShowsTheLocalPlayersHitsOnOthers) {
+    const MarkerCase& c = GetParam();
+    Spawn();
+    WaitOutProtection();
+    auto* crosshair = stand->AddComponent<TestCrosshair>();
+    kv_PlayerHealthManager* target = c.onRival ? Rival(Team::Team2) : health;
+    platform::NetPlayer someoneElse;
+    someoneElse.SetNickName("Rival Two");
+    const platform::NetPlayer* sender = c.byLocalPlayer ? Local() : &someoneElse;
+    target->SyncDamage(10, sender->NickName(), c.cause, glm::vec3(0.f), false, Club, sender, nullptr);
+    EXPECT_FLOAT_EQ(target->health, 90.f);
+    EXPECT_EQ(crosshair->hits, c.hits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hits, HitMarker,
+                         ::testing::Values(MarkerCase{"LocalPlayerHitsARival", true, true, DamageCause::Player, 1},
+                                           MarkerCase{"ABotCauseShowsNothing", true, true, DamageCause::Bot, 0},
+                                           MarkerCase{"SomeoneElsesHit", true, false, DamageCause::Player, 0},
+                                           MarkerCase{"TheOwnCharacterHit", false, true, DamageCause::Player, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another player's death: a kill for the local player when it killed, and a death icon over
+// a team mate's body for DeathIconShowTime.
+struct RivalDeathCase {
+    const char* name;
+    Team team;
+    bool killedByLocalPlayer;
+    bool icon;
+};
+
+class RivalDeath : public PlayerHealth, public ::testing::WithParamInterface<RivalDeathCase> {};
+
+TEST_P(RivalDeath, CountsTheKillAndMarksATeamMate) {
+    const RivalDeathCase& c = GetParam();
+    Spawn();
+    ASSERT_EQ(kv_RoomBehaviour::myTeam(), Team::Team1);
+    kv_PlayerHealthManager* rival = Rival(c.team);
+    const std::string killer = c.killedByLocalPlayer ? platform::NetworkClient::NickName() : "Bot_3";
+    rival->SyncDamage(150, killer, DamageCause::Player, glm::vec3(0.f), false, Club, Local(), nullptr);
+    ASSERT_TRUE(rival->IsPlayerDead());
+    EXPECT_EQ(std::max(0, Property(Keys::KillsKey)), c.killedByLocalPlayer ? 1 : 0);
+    EXPECT_EQ(engine::GameObject::Find("PlayerDeathIcon(Clone)") != nullptr, c.icon);
+    EXPECT_TRUE(health->health > 0.f && !health->IsPlayerDead()) << "the local player is untouched";
+    RunSeconds(rival->DeathIconShowTime + 0.1f);
+    EXPECT_EQ(engine::GameObject::Find("PlayerDeathIcon(Clone)"), nullptr) << "shown for DeathIconShowTime";
+    for (const std::string& problem : Problems()) ADD_FAILURE() << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(Deaths, RivalDeath,
+                         ::testing::Values(RivalDeathCase{"TeamMateKilledByMe", Team::Team1, true, true},
+                                           RivalDeathCase{"EnemyKilledByMe", Team::Team2, true, false},
+                                           RivalDeathCase{"TeamMateKilledByABot", Team::Team1, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace playertest

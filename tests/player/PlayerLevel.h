@@ -27,7 +27,7 @@ class TestPlayerHud : public engine::Component, public IPlayerHud {
 public:
     std::string healthText, staminaText;
     float healthValue = -1.f, staminaValue = -1.f;
-    bool lowHealth = false, lowStamina = false, crouched = false;
+    bool lowHealth = false, lowStamina = false, crouched = false, ladderPanel = false;
     std::vector<std::string> notifications;
     std::vector<int> protection;
 
@@ -42,6 +42,7 @@ public:
     }
     void SetLowStamina(bool low) override { lowStamina = low; }
     void SetCrouched(bool c) override { crouched = c; }
+    void ShowLadderPanel(bool show) override { ladderPanel = show; }
     void ShowNotification(const std::string& text) override { notifications.push_back(text); }
     void ShowSpawnProtection(int secondsLeft) override { protection.push_back(secondsLeft); }
 };
