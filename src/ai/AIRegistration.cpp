@@ -2,13 +2,16 @@
 
 #include "ai/AITacticsTypes.h"
 #include "ai/BotSpawnManager.h"
+#include "ai/kv_AIAnimation.h"
 #include "ai/kv_AIMananger.h"
 #include "ai/kv_AIShooterAgent.h"
 #include "ai/kv_AIShooterHealth.h"
 #include "ai/kv_FighterBrainBT.h"
 #include "combat/CombatTypes.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Resources.h"
 #include "framework/match/MatchRegistration.h"
+#include "player/GruntSoundLib.h"
 
 void RegisterAITypes() {
     RegisterMatchTypes();
@@ -39,9 +42,22 @@ void RegisterAITypes() {
         .Field("AITeam", &kv_AIShooterAgent::AITeam)
         .Field("IsBlockEnabled", &kv_AIShooterAgent::IsBlockEnabled)
         .Field("AimTarget", &kv_AIShooterAgent::AimTarget);
+    // The grunt library is the player's asset type; registered here too for levels without the player's types.
+    r.RegisterStruct<GruntSoundLib>("GruntSoundLib")
+        .Field("TakeDamageGrunts", &GruntSoundLib::TakeDamageGrunts)
+        .Field("PlayerDeathGrunts", &GruntSoundLib::PlayerDeathGrunts);
     r.Register<kv_AIShooterHealth>("kv_AIShooterHealth")
         .Field("Health", &kv_AIShooterHealth::Health)
-        .Field("CriticalHealth", &kv_AIShooterHealth::CriticalHealth);
+        .Field("CriticalHealth", &kv_AIShooterHealth::CriticalHealth)
+        .Field("DamagePopUp", &kv_AIShooterHealth::DamagePopUp)
+        .Field("DamageTarget", &kv_AIShooterHealth::DamageTarget)
+        .Property<std::string>("gruntSoundLib", [](kv_AIShooterHealth& h, const std::string& name) {
+            h.gruntSoundLib = engine::Resources::Load<GruntSoundLib>(name);
+        });
+    r.Register<kv_AIAnimation>("kv_AIAnimation")
+        .Field("mRigidBody", &kv_AIAnimation::mRigidBody)
+        .Field("HitBoxes", &kv_AIAnimation::HitBoxes)
+        .Field("m_animator", &kv_AIAnimation::m_animator);
     r.Register<kv_FighterBrainBT>("kv_FighterBrainBT")
         .Field("IsPatrollingDisabled", &kv_FighterBrainBT::IsPatrollingDisabled)
         .Field("findNextPatrolRadius", &kv_FighterBrainBT::findNextPatrolRadius)

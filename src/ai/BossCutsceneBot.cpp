@@ -3,6 +3,7 @@
 #include <glm/vec3.hpp>
 
 #include "ai/AttackTicketHooks.h"
+#include "ai/kv_AIAnimation.h"
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -22,8 +23,7 @@ void CutsceneBot::Awake() {
     brain = GetComponent<ITacticsBrain>();
     navMeshAgent = GetComponent<engine::NavMeshAgent>();
     anim = gameObject()->GetComponentInChildren<engine::Animator>(true);
-    if (auto* driver = gameObject()->GetComponentInChildren<IEnemyLocomotionDriver>(true))
-        aiAnim = dynamic_cast<engine::Component*>(driver);
+    aiAnim = gameObject()->GetComponentInChildren<kv_AIAnimation>(true);
     cameraController = engine::FindObjectOfType<IBossEntryCamera>();
     BotVisibility = false;
     StartBrain = false;

@@ -12,6 +12,7 @@ class Animator;
 class NavMeshAgent;
 } // namespace engine
 class ITacticsBrain;
+class kv_AIAnimation;
 
 class CutsceneBot : public engine::Component {
 public:
@@ -26,7 +27,7 @@ public:
     InterfaceRef<ITacticsBrain> brain;
     engine::Ref<engine::NavMeshAgent> navMeshAgent;
     engine::Ref<engine::Animator> anim;
-    engine::Ref<engine::Component> aiAnim;
+    engine::Ref<kv_AIAnimation> aiAnim; // the locomotion driver, off while the boss is hidden
     InterfaceRef<IBossEntryCamera> cameraController;
     bool BotVisibility = false;
     bool StartBrain = false;

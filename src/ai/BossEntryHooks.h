@@ -24,9 +24,3 @@ public:
     // Raised when a fade back to play has finished.
     virtual Velqo::Framework::Events::Multicast<>& FadeCompleted() = 0;
 };
-
-// The enemy's locomotion animator driver, switched off while the boss is hidden.
-class IEnemyLocomotionDriver {
-public:
-    virtual ~IEnemyLocomotionDriver() = default;
-};

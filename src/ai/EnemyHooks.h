@@ -1,16 +1,19 @@
 #pragma once
 // What the enemy needs from pieces that sit elsewhere or above it: the saved progress and
-// camp sites (campaign), camp-fire resting (campaign), the enemy's senses and weapon, and
-// the attack-ticket system's queries. Each is an interface one of their components
-// implements, found by a scene search (or among the enemy's children); without it the
-// enemy behaves as in a level without that piece.
+// camp sites (campaign), camp-fire resting (campaign), the enemy's senses and weapon, the
+// attack-ticket system's queries, the HUD's kill feed and hit marker, and the tutorial
+// flow. Each is an interface one of their components implements, found by a scene search
+// (or among the enemy's children); without it the enemy behaves as in a level without
+// that piece.
 #include <optional>
 #include <string>
 
 #include <glm/vec3.hpp>
 
 #include "framework/events/Multicast.h"
+#include "framework/match/MatchTypes.h"
 #include "framework/settings/kv_GunInfo.h"
+#include "player/PlayerHooks.h"
 
 namespace engine {
 class GameObject;
@@ -84,4 +87,37 @@ public:
     // camp has no points.
     virtual std::optional<glm::vec3> GetPatrolPoint(int campId, const glm::vec3& home, float radius,
                                                     const glm::vec3& exclude) const = 0;
+};
+
+// The kit kill feed of the HUD. Without one no kill message is shown.
+class IEnemyKillFeed {
+public:
+    virtual ~IEnemyKillFeed() = default;
+    // Index of the feed's own icon for a kill the settings asset names no weapon for (a
+    // "cmd:" kill, an unknown weapon name).
+    virtual int GetCustomIconIndex(const std::string& name) const = 0;
+    // A weapon kill entry: `gunId` is the settings asset's weapon id, or minus a custom icon index.
+    virtual void SendKillMessage(const std::string& killer, const std::string& killed, int gunId, Team killerTeam,
+                                 bool headShot) = 0;
+};
+
+// The kit crosshair's hit marker. Without one no hit is marked.
+class IEnemyHitMarker {
+public:
+    virtual ~IEnemyHitMarker() = default;
+    // Restarts the hit-marker animation.
+    virtual void OnHit() = 0;
+};
+
+// The tutorial flow (the campaign's TutorialHandler) as the roster's kill hook drives it:
+// the current step (ITutorialProgress), the number of steps, and the two steps the hook
+// starts. Found on the game manager's tutorial object, else by a scene search; without one
+// a kill moves no tutorial step.
+class ITutorialKillSteps : public ITutorialProgress {
+public:
+    virtual int TutorialStepCount() const = 0;
+    // The resting part of the tutorial, once the first camp's targets are down.
+    virtual void PrepareCampRestingTutorial() = 0;
+    // Shows step `step` (the handler's ShowTutorial).
+    virtual void ShowTutorial(int step) = 0;
 };

@@ -4,12 +4,14 @@
 
 #include <glm/geometric.hpp>
 
+#include "ai/EnemyHooks.h"
 #include "ai/kv_AIShooterAgent.h"
 #include "ai/kv_AIShooterHealth.h"
 #include "ai/kv_FighterBrainBT.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Engine.h"
+#include "framework/match/InterfaceRef.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/settings/kv_GameData.h"
@@ -35,7 +37,10 @@ void DestroyBody(engine::GameObject* object) {
 bool IsMaster() { return !platform::NetworkClient::InRoom() || platform::NetworkClient::IsMasterClient(); }
 } // namespace
 
-kv_AIMananger::kv_AIMananger() { RegisterMethod("SpawnPendingBot", [this] { SpawnPendingBot(); }); }
+kv_AIMananger::kv_AIMananger() {
+    RegisterMethod("SpawnPendingBot", [this] { SpawnPendingBot(); });
+    RegisterMethod(ShowLastTutorialMethod, [this] { ShowLastTutorial(); });
+}
 
 kv_AIMananger* kv_AIMananger::Instance() {
     auto& cached = CachedInstance();
@@ -145,4 +150,73 @@ void kv_AIMananger::SpawnPendingBot() {
     if (!dead) return;
     // Respawning is the kit's multiplayer duty; the campaign switches it off.
     DestroyBody(dead->gameObject());
+}
+
+// ---------------------------------------------------------------- tutorial
+
+ITutorialKillSteps* kv_AIMananger::TutorialSteps() const {
+    kv_GameManager* gm = GameManager ? GameManager.get() : kv_GameManager::Instance();
+    if (gm && gm->TutorialHandlerObject)
+        for (auto* c : gm->TutorialHandlerObject->GetComponents<engine::Component>())
+            if (auto* steps = dynamic_cast<ITutorialKillSteps*>(c)) return steps;
+    return FindImplementation<ITutorialKillSteps>();
+}
+
+void kv_AIMananger::OnBotKilled_Tutorial(kv_AIShooterAgent* /*agent*/) {
+    ITutorialKillSteps* steps = TutorialSteps();
+    if (!steps) return;
+    const int index = steps->CurrentStepIndex();
+    if (index == 2 && !GetAIsBelongsToCamp(1).empty()) {
+        // A second kill during the encounter starts it over rather than running two.
+        StopRoutine(SecondTargetEncounterRoutine);
+        StartRoutine(SecondTargetEncounterRoutine, SecondTargetEncounter());
+    } else if (index == 3 && GetAIsBelongsToCamp(1).empty()) {
+        steps->PrepareCampRestingTutorial();
+    } else if (steps->TutorialStepCount() == index + 2 && GetAIsBelongsToCamp(2).empty()) {
+        Invoke(ShowLastTutorialMethod, 1.f);
+    }
+}
+
+engine::Routine kv_AIMananger::SecondTargetEncounter() {
+    for (kv_AIShooterAgent* target : GetAIsBelongsToCamp(1))
+        if (kv_AIShooterHealth* health = target->AIHealth.get(); health && health->Health < TrainingTopUpBelow)
+            health->Health += TrainingTopUp;
+    engine::WaitForSeconds wait{1.f};
+    co_await wait;
+    const InterfaceRef<IAutoTargeting> targeting(FindImplementation<IAutoTargeting>());
+    if (!targeting) co_return;
+    for (;;) {
+        co_await engine::WaitForEndOfFrame{};
+        if (!targeting) co_return;
+        engine::Ref<engine::Transform> target;
+        if (targeting->IsEnemyTargetAvailable(target) && target &&
+            target->gameObject()->name.find(kv_AIShooterAgent::DieMark) == std::string::npos) {
+            ShowNextTutorial();
+            co_return;
+        }
+    }
+}
+
+void kv_AIMananger::ShowNextTutorial() { kv_EventHandler::ShowNextTutorial.Invoke(); }
+
+void kv_AIMananger::ShowLastTutorial() {
+    if (ITutorialKillSteps* steps = TutorialSteps()) steps->ShowTutorial(steps->TutorialStepCount() - 1);
+}
+
+// ---------------------------------------------------------------- kit seats
+
+bool kv_AIMananger::CheckPlayerSlot(const kv_AIShooterAgent* agent, Team team) {
+    if (isOneTeamMode() || (team != Team::Team1 && team != Team::Team2)) return true;
+    if (!agent) return false;
+    std::vector<PlayersSlots>& seats = team == Team::Team1 ? Team1PlayersSlots : Team2PlayersSlots;
+    const std::string& name = agent->AIName();
+    if (!name.empty())
+        for (const PlayersSlots& seat : seats)
+            if (seat.Bot == name) return true;
+    for (PlayersSlots& seat : seats)
+        if (seat.IsFree()) {
+            seat.Bot = name;
+            return true;
+        }
+    return false;
 }

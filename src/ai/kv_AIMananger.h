@@ -1,7 +1,7 @@
 #pragma once
 // The scene's roster of enemies: who is registered, camp queries, ally alerts, death
-// bookkeeping (the hub's bot-killed report) and removal of enemies the saved progress has
-// dead. Scene singleton.
+// bookkeeping (the hub's bot-killed report), removal of enemies the saved progress has
+// dead, the tutorial level's kill-dependent steps and the kit's team seats. Scene singleton.
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 class kv_AIShooterAgent;
 class kv_FighterBrainBT;
 class kv_GameManager;
+class ITutorialKillSteps;
 
 // The attack-ticket system the roster owns as a child; without one the roster runs none.
 class IAttackTicketSystem {
@@ -31,11 +32,25 @@ public:
         int Kills = 0;
         int Deaths = 0;
     };
+    // One seat of a team: the human in it, or the bot; free when both are "".
+    struct PlayersSlots {
+        std::string Player;
+        std::string Bot;
+        bool IsFree() const { return Player.empty() && Bot.empty(); }
+    };
+
+    static constexpr const char* SecondTargetEncounterRoutine = "SecondTargetEncounter";
+    static constexpr const char* ShowLastTutorialMethod = "ShowLastTutorial";
+    // The training targets of the first camp that survive a few more hits.
+    static constexpr int TrainingTopUpBelow = 30;
+    static constexpr int TrainingTopUp = 30;
 
     std::vector<engine::Ref<kv_AIShooterAgent>> AllBots;
     std::vector<engine::Ref<engine::Transform>> AllBotsTransforms;
     std::vector<engine::Ref<kv_AIShooterAgent>> SpawningBots; // dead, oldest first
     std::vector<BotsStats> BotsStatistics;
+    std::vector<PlayersSlots> Team1PlayersSlots;
+    std::vector<PlayersSlots> Team2PlayersSlots;
     engine::Ref<kv_GameManager> GameManager;
     IAttackTicketSystem* AIAttackTicketSystem_ = nullptr; // a component among our children
 
@@ -63,9 +78,22 @@ public:
     void SpawnPendingBot();
     void SetBotDeath(const std::string& name);
 
+    // tutorial (called by an enemy's death while the game manager's ShowTutorial is set)
+    void OnBotKilled_Tutorial(kv_AIShooterAgent* agent);
+    // Raises the hub's ShowNextTutorial.
+    void ShowNextTutorial();
+    // Shows the tutorial's last step.
+    void ShowLastTutorial();
+    // The tutorial handler held by the game manager (on its tutorial object), else the scene's.
+    ITutorialKillSteps* TutorialSteps() const;
+
+    // kit seats: seats the agent's bot in `team`; false when the team has no free seat
+    bool CheckPlayerSlot(const kv_AIShooterAgent* agent, Team team);
+
     // Appends the agent and its aim target.
     void Register(kv_AIShooterAgent* agent);
 
 private:
     void Unregister(kv_AIShooterAgent* agent);
+    engine::Routine SecondTargetEncounter();
 };

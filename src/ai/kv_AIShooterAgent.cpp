@@ -1,6 +1,7 @@
 #include "ai/kv_AIShooterAgent.h"
 
 #include "ai/AlertBus.h"
+#include "ai/kv_AIAnimation.h"
 #include "ai/kv_AIMananger.h"
 #include "ai/kv_AIShooterHealth.h"
 #include "ai/kv_AIWeapon.h"
@@ -33,6 +34,7 @@ void kv_AIShooterAgent::Awake() {
     brawlerBrain = GetComponent<kv_FighterBrainBT>();
     Anim = gameObject()->GetComponentInChildren<engine::Animator>(true);
     if (Anim) cae = Anim->gameObject()->GetComponent<Velqo::Framework::Combat::CombatAnimEventSystem>();
+    AIAnim = gameObject()->GetComponentInChildren<kv_AIAnimation>(true);
     AIWeapon = gameObject()->GetComponentInChildren<IEnemyWeapon>(true);
     aiAlertDispatcher = GetComponent<Velqo::Framework::AI::Alert::AlertDispatcher>();
     aiAlertListener = GetComponent<Velqo::Framework::AI::Alert::AlertListener>();
@@ -128,11 +130,17 @@ void kv_AIShooterAgent::PushRagdoll(const glm::vec3& direction, bool explosion) 
         if (part) part->GetDamage(force);
         return;
     }
-    // Ragdolled: the whole body falls back from where it stood.
+    // Without a struck collider (and in the kit modes) the whole body falls back from where it stood.
+    const bool withExplosion = GetGameMode() == GameMode::BRAWLER ? false : explosion;
+    if (!AIAnim) AIAnim = gameObject()->GetComponentInChildren<kv_AIAnimation>(true);
+    if (AIAnim) {
+        AIAnim->Ragdolled(withExplosion, -forward, direction);
+        return;
+    }
+    // A body without the animator driver falls through the framework's ragdoll instead.
     auto* ragdoll = gameObject()->GetComponentInChildren<RagdollSystem>(true);
     if (!ragdoll) return;
-    const glm::vec3 push = explosion ? glm::normalize(-forward) * 875.f / 7.f : glm::normalize(-forward) * 15.f;
-    (void)direction; // where an explosion was centred; the framework's ragdoll pushes parts, not points
+    const glm::vec3 push = withExplosion ? glm::normalize(-forward) * 875.f / 7.f : glm::normalize(-forward) * 15.f;
     ragdoll->Damage(RagdollSystem::eBodyPart::Hips, push);
 }
 

@@ -33,6 +33,7 @@ namespace Velqo::Framework::AI::Alert {
 class AlertDispatcher;
 class AlertListener;
 } // namespace Velqo::Framework::AI::Alert
+class kv_AIAnimation;
 class kv_AIMananger;
 class kv_FighterBrainBT;
 class kv_AIShooterHealth;
@@ -96,6 +97,7 @@ public:
     engine::Ref<kv_AIMananger> AIManager;
     engine::Ref<engine::Transform> AimTarget;
     engine::Ref<engine::Animator> Anim;
+    engine::Ref<kv_AIAnimation> AIAnim; // the animator driver and ragdoll switch, among the children
     engine::Ref<Velqo::Framework::Combat::CombatAnimEventSystem> cae;
     InterfaceRef<IEnemyWeapon> AIWeapon;
     engine::Ref<Velqo::Framework::AI::Alert::AlertDispatcher> aiAlertDispatcher;

@@ -4,10 +4,17 @@
 
 #include <glm/geometric.hpp>
 
+#include "ai/EnemyHooks.h"
+#include "ai/kv_AIAnimation.h"
 #include "ai/kv_AIMananger.h"
 #include "ai/kv_AIShooterAgent.h"
 #include "engine/GameObject.h"
+#include "engine/SceneLoader.h"
+#include "engine/media/Audio.h"
+#include "engine/media/CameraBrain.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/ui/Graphic.h"
+#include "framework/match/InterfaceRef.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/settings/PropertiesKeys.h"
@@ -15,6 +22,7 @@
 #include "platform/network/NetPlayer.h"
 #include "platform/network/NetworkClient.h"
 #include "platform/network/NetworkView.h"
+#include "player/GruntSoundLib.h"
 
 namespace {
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -24,6 +32,27 @@ std::string WithoutDieMark(std::string name) {
     for (size_t at; (at = name.find(mark)) != std::string::npos;) name.erase(at, mark.size());
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
+}
+
+// The camera that renders the level: the object tagged "MainCamera", else the first brain.
+const engine::Transform* MainCameraTransform() {
+    if (engine::GameObject* tagged = engine::GameObject::FindWithTag("MainCamera")) return tagged->transform();
+    if (auto* brain = engine::FindObjectOfType<engine::CameraBrain>()) return brain->transform();
+    return nullptr;
+}
+
+// A clip played once at a point of the world by a source of its own, removed when the clip ends.
+void PlayClipAtPoint(const engine::AudioClip& clip, const glm::vec3& position, float volume) {
+    if (!clip) return;
+    engine::GameObject* go = engine::CreateGameObject("One shot audio");
+    go->transform()->SetPosition(position);
+    auto* source = go->AddComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    source->clip = clip;
+    source->volume = volume;
+    source->spatialBlend = 1.f;
+    source->Play();
+    engine::Destroy(go, clip.length);
 }
 } // namespace
 
@@ -40,6 +69,32 @@ void kv_AIShooterHealth::Awake() {
     MaxHealth = static_cast<float>(Health);
     Agent = GetComponent<kv_AIShooterAgent>();
     AIManager = kv_AIMananger::Instance();
+    AIAnim = gameObject()->GetComponentInChildren<kv_AIAnimation>(true);
+}
+
+engine::Color kv_AIShooterHealth::DamageColor(int damage) {
+    if (damage >= 18) return {1.f, 0.f, 0.f, 1.f};
+    if (damage >= 14) return {1.f, 0.92156863f, 0.015686275f, 1.f}; // the kit's yellow
+    return engine::Color::white();
+}
+
+void kv_AIShooterHealth::ShowDamagePopUp(int damage) {
+    if (DamagePopUp.empty()) return;
+    const glm::vec3 at = DamageTarget ? DamageTarget->position() : transform()->position();
+    const engine::Transform* camera = MainCameraTransform();
+    const glm::quat facing = camera ? camera->rotation() : glm::quat(1.f, 0.f, 0.f, 0.f);
+    engine::GameObject* popUp = engine::Instantiate(DamagePopUp, at, facing, transform());
+    if (!popUp) return;
+    if (auto* text = popUp->GetComponentInChildren<engine::Text>(true)) {
+        text->text = std::to_string(damage);
+        text->color = DamageColor(damage);
+    }
+}
+
+void kv_AIShooterHealth::PlayGrunt(bool death) {
+    if (!gruntSoundLib) return;
+    PlayClipAtPoint(death ? gruntSoundLib->GetRandomPlayerDeathGrunts() : gruntSoundLib->GetRandomDamageGrunts(),
+                    transform()->position(), 1.f);
 }
 
 void kv_AIShooterHealth::OverrideHealthInitially(int health) {
@@ -61,6 +116,7 @@ void kv_AIShooterHealth::DoDamage(int damage, const std::string& weaponName, con
     if (!Agent || Agent->death) return;
     const GameMode mode = GetGameMode();
     if ((mode == GameMode::TDM || mode == GameMode::CDM) && team == Agent->AITeam) return;
+    ShowDamagePopUp(damage);
     if (mode == GameMode::BRAWLER) UpdateLocalPlayerDamageDealt(damage);
     const engine::MethodArgs args{damage, weaponName, direction, attackerViewId, fromBot, isHeadShot, hitBoxId, reaction};
     if (platform::NetworkView* view = networkView())
@@ -92,11 +148,15 @@ void kv_AIShooterHealth::RpcDoDamage(int damage, const std::string& weaponName, 
     lastHitBoxHitted = hitBoxId;
     LastActorEnemy = attackerViewId;
     if (isMine()) Agent->OnGetHit(direction, reaction);
+    if (attackerViewId == kv_GameManager::LocalPlayerViewID)
+        if (IEnemyHitMarker* marker = FindImplementation<IEnemyHitMarker>()) marker->OnHit();
     if (Health < 1) {
+        PlayGrunt(true);
         Die(attackerViewId, fromBot, isHeadShot, weaponName, direction);
         return;
     }
     ConsiderAttacker(attackerViewId);
+    PlayGrunt(false);
 }
 
 void kv_AIShooterHealth::ConsiderAttacker(int attackerViewId) {
@@ -148,10 +208,24 @@ void kv_AIShooterHealth::Die(int attackerViewId, bool fromBot, bool isHeadShot, 
         view->RPC(kv_AIShooterAgent::BotDestroyRpcMethod, platform::RpcTarget::AllBuffered, {data});
     else
         Agent->BotDestroyRpc(data);
-    // The tutorial's kill hook is the roster's, which the tutorial flow drives.
+
+    // After the death bookkeeping, so the dead enemy no longer counts in its camp.
+    if (gm && gm->ShowTutorial && AIManager) AIManager->OnBotKilled_Tutorial(Agent.get());
 }
 
 void kv_AIShooterHealth::ReportLocalKill(const std::string& weaponName, bool isHeadShot) {
+    const std::string killed = Agent->AIName().empty() ? WithoutDieMark(gameObject()->name) : Agent->AIName();
+    if (IEnemyKillFeed* feed = FindImplementation<IEnemyKillFeed>()) {
+        const kv_GameData* settings = kv_GameData::Instance();
+        int gunId = settings ? settings->GetWeaponID(weaponName) : -1;
+        if (gunId == -1 || Contains(weaponName, "cmd:")) {
+            std::string icon = weaponName;
+            for (size_t at; (at = icon.find("cmd:")) != std::string::npos;) icon.erase(at, 4);
+            gunId = -feed->GetCustomIconIndex(icon);
+        }
+        feed->SendKillMessage(LocalName(), killed, gunId, myTeam(), isHeadShot);
+    }
+
     // Kills and score of the local room player.
     if (platform::NetPlayer* local = platform::NetworkClient::LocalPlayer()) {
         const auto& props = local->CustomProperties();
@@ -168,7 +242,7 @@ void kv_AIShooterHealth::ReportLocalKill(const std::string& weaponName, bool isH
 
     KillInfo info;
     info.Killer = LocalName();
-    info.Killed = Agent->AIName().empty() ? WithoutDieMark(gameObject()->name) : Agent->AIName();
+    info.Killed = killed;
     info.KillMethod = weaponName;
     info.byHeadShot = isHeadShot;
     kv_EventHandler::FireLocalKillEvent(info);

@@ -2,16 +2,22 @@
 // The enemy's health: damage intake from the player's hits, the local player's damage
 // statistics, the death sequence, and the destruction call the roster uses for enemies the
 // saved progress has dead.
+#include <memory>
 #include <string>
 
 #include <glm/vec3.hpp>
 
 #include "combat/AttackName.h"
 #include "combat/FighterRoles.h"
+#include "engine/Color.h"
+#include "engine/Object.h"
+#include "engine/Transform.h"
 #include "framework/match/kv_RoomBehaviour.h"
 
+class kv_AIAnimation;
 class kv_AIShooterAgent;
 class kv_AIMananger;
+struct GruntSoundLib;
 
 class kv_AIShooterHealth : public kv_RoomBehaviour, public Velqo::Framework::Combat::ICombatAgentHealth {
 public:
@@ -27,12 +33,21 @@ public:
     int lastHitBoxHitted = 0;
     engine::Ref<kv_AIShooterAgent> Agent;
     engine::Ref<kv_AIMananger> AIManager;
+    engine::Ref<kv_AIAnimation> AIAnim;
+
+    // feedback (designer data): the floating damage number's template ("" shows none), where
+    // it appears (this object without one), and the enemy's grunts (none without a library)
+    std::string DamagePopUp;
+    engine::Ref<engine::Transform> DamageTarget;
+    std::shared_ptr<const GruntSoundLib> gruntSoundLib;
 
     kv_AIShooterHealth();
     void Awake() override;
 
     float HealthPercentage() const { return MaxHealth > 0.f ? Health / MaxHealth * 100.f : 0.f; }
     void OverrideHealthInitially(int health);
+    // Colour of a damage number: red from 18, yellow from 14, else white.
+    static engine::Color DamageColor(int damage);
     // Removes the body without death animation or ragdoll.
     void DestroyBot();
 
@@ -45,6 +60,8 @@ public:
              const glm::vec3& direction);
 
 private:
+    void ShowDamagePopUp(int damage);
+    void PlayGrunt(bool death);
     void UpdateLocalPlayerDamageDealt(int damage);
     void ReportLocalKill(const std::string& weaponName, bool isHeadShot);
     void ConsiderAttacker(int attackerViewId);

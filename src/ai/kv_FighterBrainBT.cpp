@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "ai/kv_AIAnimation.h"
 #include "ai/kv_AIMananger.h"
 #include "ai/kv_AIShooterAgent.h"
 #include "ai/kv_AIShooterHealth.h"
@@ -82,6 +83,8 @@ void kv_FighterBrainBT::Start() {
         engine::Debug::LogError("kv_FighterBrainBT: no kv_AIShooterAgent on " + gameObject()->name);
         return;
     }
+    AIAnim = agent->AIAnim;
+    if (!AIAnim) AIAnim = gameObject()->GetComponentInChildren<kv_AIAnimation>(true);
     if (IsPatrollingDisabled) {
         SetConversationState();
         SetConversation();
@@ -311,6 +314,11 @@ float kv_FighterBrainBT::TargetDistance() const { return glm::distance(transform
 
 bool kv_FighterBrainBT::IsAlive() const { return agent && !agent->death; }
 
+void kv_FighterBrainBT::SetOverrideRun(bool run) {
+    if (!AIAnim && agent) AIAnim = agent->AIAnim;
+    if (AIAnim) AIAnim->overrideRun = run;
+}
+
 IAttackTicketQueries* kv_FighterBrainBT::TicketQueries() const {
     kv_AIMananger* roster = kv_AIMananger::Instance();
     if (roster && roster->AIAttackTicketSystem_)
@@ -514,7 +522,7 @@ void kv_FighterBrainBT::SetDestination(const glm::vec3& p, float stop) {
 }
 
 void kv_FighterBrainBT::WalkTowards(const glm::vec3& to, float stop, bool lookAt) {
-    overrideRun = false;
+    SetOverrideRun(false);
     agent->SetSpeed(agent->walkSpeed);
     if (lookAt) LookAt(to, true);
     const glm::vec3 snapped = engine::NavMesh::SamplePosition(to, 10.f).value_or(to);
@@ -530,7 +538,7 @@ void kv_FighterBrainBT::RunTowards(const glm::vec3& to, float stop, bool lookAt)
     } else {
         SetNormalLocomotion(true);
     }
-    overrideRun = true;
+    SetOverrideRun(true);
     agent->SetSpeed(agent->RunSpeed);
     if (lookAt) LookAt(to, true);
     const glm::vec3 snapped = engine::NavMesh::SamplePosition(to, agent->CurrentAttackDistance).value_or(to);

@@ -23,6 +23,7 @@
 #include "platform/behaviour_tree/BehaviourTree.h"
 #include "player/PlayerHooks.h"
 
+class kv_AIAnimation;
 class kv_AIShooterAgent;
 struct TauntAudioLib;
 namespace engine {
@@ -79,6 +80,7 @@ public:
     // run-time state
     float singleAttackTime = 2.f;
     engine::Ref<kv_AIShooterAgent> agent; // the enemy's hub (AI)
+    engine::Ref<kv_AIAnimation> AIAnim;   // the animator driver, whose overrideRun the movement sets
     engine::Ref<Velqo::Framework::Combat::CombatStanceManager> csm;
     engine::Ref<Velqo::Framework::Combat::CombatAnimEventSystem> cae;
     glm::vec3 homePosition{0.f};
@@ -101,7 +103,6 @@ public:
     bool TauntCompleted = false;
     int count = 0;
     bool firstTimeNormalLoco = false;
-    bool overrideRun = false; // the brain is running: the forward blend may pass the walk range
 
     kv_FighterBrainBT();
     ~kv_FighterBrainBT() override;
@@ -191,6 +192,8 @@ private:
     IAttackTicketQueries* TicketQueries() const;
     bool TicketSystemOn() const;
     bool IsAlive() const;
+    // kv_AIAnimation.overrideRun: the brain is running, so the forward blend may pass the walk range.
+    void SetOverrideRun(bool run);
 
     std::shared_ptr<platform::bt::Blackboard> sharedBlackboard_;
     std::shared_ptr<platform::bt::Blackboard> ownBlackboard_;

@@ -162,10 +162,15 @@ bool LevelAutopilot::Tap(const std::string& path) { return static_cast<bool>(ui_
 void LevelAutopilot::MoveToward(const glm::vec3& from, const glm::vec3& to, bool walk) {
     const auto* stick = ui_.Get<engine::RectTransform>("HUD/Stick/Back");
     engine::GameObject* player = kv_GameManager::Instance() ? kv_GameManager::Instance()->LocalPlayer.get() : nullptr;
-    if (!stick || !player) return StopMoving();
+    // A hidden stick takes no touch: wait until it shows again.
+    if (!stick || !stick->gameObject()->activeInHierarchy() || !player) return StopMoving();
     glm::vec3 direction = Flat(to - from);
     if (glm::length(direction) < 0.2f) return StopMoving();
     direction = glm::normalize(direction);
+    if (now_ < sidestepUntil_) {
+        // Stuck against something: slide along it for a moment.
+        direction = glm::normalize(direction + glm::vec3(-direction.z, 0.f, direction.x) * (2.f * sidestepSign_));
+    }
     // The stick is read in the character's own frame (forward up, right to the right).
     const glm::vec3 forward = Flat(player->transform()->forward());
     const glm::vec3 right = Flat(player->transform()->right());
@@ -198,6 +203,20 @@ void LevelAutopilot::Step() {
     engine::GameObject* player = gm ? gm->LocalPlayer.get() : nullptr;
     if (!player || dead_) return StopMoving();
     const glm::vec3 me = player->transform()->position();
+    // A held stick that moves nothing: lift the finger (a press the stick missed is not
+    // felt again), and when that does not help either, step aside.
+    if (!stickHeld || glm::length(Flat(me - progressFrom_)) > 0.3f) {
+        progressFrom_ = me;
+        progressAt_ = now_;
+    } else if (now_ - progressAt_ > 1.5f) {
+        progressAt_ = now_;
+        if (now_ - lastRelease_ < 4.f) {
+            sidestepUntil_ = now_ + 0.8f;
+            sidestepSign_ = -sidestepSign_;
+        }
+        lastRelease_ = now_;
+        return StopMoving();
+    }
     const auto* health = player->GetComponent<kv_PlayerHealthManager>();
     const float healthLeft = health && health->maxHealth > 0.f ? health->health / health->maxHealth : 1.f;
 

@@ -71,6 +71,12 @@ private:
     float blockUntil_ = 0.f;
     float nextBlock_ = 0.f;
     float nextRestTap_ = 0.f;
+    // Progress of a held stick, to notice when it moves nothing.
+    glm::vec3 progressFrom_{0.f};
+    float progressAt_ = 0.f;
+    float lastRelease_ = -100.f;
+    float sidestepUntil_ = 0.f;
+    float sidestepSign_ = 1.f;
     int deaths_ = 0;
     bool dead_ = false;
     bool alive_ = false;

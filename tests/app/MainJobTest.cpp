@@ -157,3 +157,49 @@ TEST(MainJob, AKilledRunResumesFromItsLastCheckpoint) {
     EXPECT_EQ(ms.back().rfind("level end: ", 0), 0u) << ms.back();
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+std::vector<std::string> Windows(const std::string& out) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(start, end - start);
+        if (line.rfind("window: ", 0) == 0) lines.push_back(line.substr(8));
+        start = end + 1;
+    }
+    return lines;
+}
+} // namespace
+
+TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
+    const std::string dir = FreshDir("boot");
+    const std::vector<std::string> args = {"--seed", "7", "--data-dir", dir, "--max-seconds", "3000"};
+
+    const GameRun first = RunBrawler(args);
+    ASSERT_EQ(first.exitCode, 0) << first.out.substr(first.out.size() > 4000 ? first.out.size() - 4000 : 0);
+    const auto firstWindows = Windows(first.out);
+    EXPECT_EQ(firstWindows, (std::vector<std::string>{"terms_conditions", "connect_platform", "player name", "room list",
+                                                      "scene_loading_ui"}));
+    EXPECT_NE(first.out.find("autopilot: accepted the terms of use"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(first.out, std::regex("autopilot: confirmed the name \"Guest [0-9]+\"")));
+    auto ms = Milestones(first.out);
+    ASSERT_FALSE(ms.empty());
+    EXPECT_EQ(ms.front(), "signed in");
+    EXPECT_TRUE(Has(ms, "player spawned"));
+    EXPECT_EQ(ms.back().rfind("level end: ", 0), 0u) << ms.back();
+
+    // The same player comes back: no terms, no name step, the same guest name.
+    const GameRun second = RunBrawler(args);
+    ASSERT_EQ(second.exitCode, 0) << second.out.substr(second.out.size() > 4000 ? second.out.size() - 4000 : 0);
+    EXPECT_EQ(Windows(second.out), (std::vector<std::string>{"connect_platform", "room list", "scene_loading_ui"}));
+    std::smatch firstName, secondName;
+    ASSERT_TRUE(std::regex_search(first.out, firstName, std::regex("pressed play as \"([^\"]+)\"")));
+    ASSERT_TRUE(std::regex_search(second.out, secondName, std::regex("pressed play as \"([^\"]+)\"")));
+    EXPECT_EQ(firstName[1], secondName[1]);
+    ms = Milestones(second.out);
+    ASSERT_FALSE(ms.empty());
+    EXPECT_EQ(ms.back().rfind("level end: ", 0), 0u) << ms.back();
+    std::filesystem::remove_all(dir);
+}
