@@ -103,6 +103,8 @@ void MatchLevel::SetUp() {
     data = kv_GameData::Instance();
     ASSERT_NE(data, nullptr);
     data->Player1 = "MatchTestPlayer";
+    // The timer cases are written against the settings' default round, whatever the shipped level uses.
+    data->BrawlerModeDuration = kv_GameData{}.BrawlerModeDuration;
 }
 
 void MatchLevel::TearDown() {

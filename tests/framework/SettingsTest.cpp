@@ -52,6 +52,7 @@ TEST_F(SettingsTest, ShippedFileChangesOnlyWhatTheGameShipsDifferently) {
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(data->offlineMode);
     EXPECT_TRUE(data->enemyAttackTicketSystem);
+    EXPECT_EQ(data->BrawlerModeDuration, 1200); // a round about as long as a good run through the level
     ASSERT_EQ(data->gameModes.size(), 1u);
     EXPECT_EQ(data->gameModes[0].gameMode, GameMode::BRAWLER);
     EXPECT_EQ(data->gameModes[0].onRoundStartedSpawn, GameModesEnabled::OnRoundStartedSpawn::SpawnAfterSelectTeam);
@@ -63,7 +64,6 @@ TEST_F(SettingsTest, ShippedFileChangesOnlyWhatTheGameShipsDifferently) {
         EXPECT_TRUE(data->AllWeapons[id].DurabilitySystem) << id;
     }
     // Untouched defaults come from the type.
-    EXPECT_EQ(data->BrawlerModeDuration, 2700);
     EXPECT_EQ(data->MainMenuScene, "MainMenu");
     EXPECT_EQ(data->MaxNoOfWeaponSlots, 2);
     EXPECT_EQ(data->DefaultSettings.frameRateOptions, (std::vector<int>{30, 60, 120, 144, 200, 260, 0}));
