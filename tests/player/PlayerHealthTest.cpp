@@ -326,6 +326,29 @@ TEST_F(PlayerHealth, ALethalHitRunsTheDeathAndRemovesTheCharacter) {
     EXPECT_FALSE(player) << "removed through the networking client";
 }
 
+TEST_F(PlayerHealth, TheKillCameraBringsThePlayerBackAfterTheRespawnTime) {
+    Spawn();
+    WaitOutProtection();
+    health->KillCamPrefab = "KillCam"; // the shipped kill camera
+    Hit(200);
+    ASSERT_TRUE(health->IsPlayerDead());
+    engine::Ref<engine::GameObject> cam = health->KillCamera;
+    ASSERT_TRUE(cam);
+    EXPECT_EQ(hud->killCams, std::vector<bool>({true}));
+    const float respawnTime = kv_GameData::Instance()->PlayerRespawnTime;
+    RunSeconds(respawnTime - 0.3f);
+    EXPECT_FALSE(kv_GameManager::isLocalAlive());
+    EXPECT_TRUE(cam) << "still watching the body";
+    RunSeconds(0.6f);
+    engine::GameObject* again = kv_GameManager::Instance()->LocalPlayer.get();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(player) << "a new character, the dead one is gone";
+    EXPECT_TRUE(kv_GameManager::isLocalAlive());
+    EXPECT_FALSE(again->GetComponent<kv_PlayerHealthManager>()->IsPlayerDead());
+    EXPECT_FALSE(cam) << "the kill camera goes once the player is back";
+    EXPECT_EQ(hud->killCams, std::vector<bool>({true, false})) << "the touch controls show again";
+}
+
 // The melee game's death camera: the kill camera moves to where the main camera was.
 struct DeathCamCase {
     const char* name;

@@ -45,6 +45,8 @@ public:
     void ShowLadderPanel(bool show) override { ladderPanel = show; }
     void ShowNotification(const std::string& text) override { notifications.push_back(text); }
     void ShowSpawnProtection(int secondsLeft) override { protection.push_back(secondsLeft); }
+    std::vector<bool> killCams;
+    void OnKillCam(bool show, const std::string&, int) override { killCams.push_back(show); }
 };
 
 // A camera director that only keeps its state and what it was told.
