@@ -326,6 +326,16 @@ IAttackTicketQueries* kv_FighterBrainBT::TicketQueries() const {
     return FindImplementation<IAttackTicketQueries>();
 }
 
+// Every enemy asks on every tick; a scene search each time is what a crowded level cannot
+// afford, so a missing resting system is looked for again at most once a second.
+IPlayerRestingState* kv_FighterBrainBT::RestingState() {
+    if (!restingState_ && engine::Time::time() >= nextRestingLookup_) {
+        restingState_ = FindImplementation<IPlayerRestingState>();
+        nextRestingLookup_ = engine::Time::time() + 1.f;
+    }
+    return restingState_.get();
+}
+
 bool kv_FighterBrainBT::TicketSystemOn() const {
     const kv_GameData* data = kv_GameData::Instance();
     return data && data->enemyAttackTicketSystem;
@@ -380,8 +390,7 @@ void kv_FighterBrainBT::UpdateRange() {
     agent->m_Target = target;
     ownBlackboard_->Set(BB_Key_IsDied, agent->death);
     if (data && data->CampfireRestingMechanic) {
-        const InterfaceRef<IPlayerRestingState> resting(FindImplementation<IPlayerRestingState>());
-        if (resting && resting->IsPlayerResting()) inRange = false;
+        if (IPlayerRestingState* resting = RestingState(); resting && resting->IsPlayerResting()) inRange = false;
     }
     ownBlackboard_->Set(BB_Key_PlayerInRange, inRange);
     if (target != BB_PlayerTarget.get()) {

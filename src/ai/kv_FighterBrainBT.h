@@ -190,6 +190,7 @@ private:
     engine::Routine OutOfArenaGuard();
     engine::NavMeshAgent* NavAgent();
     IAttackTicketQueries* TicketQueries() const;
+    IPlayerRestingState* RestingState();
     bool TicketSystemOn() const;
     bool IsAlive() const;
     // kv_AIAnimation.overrideRun: the brain is running, so the forward blend may pass the walk range.
@@ -197,6 +198,8 @@ private:
 
     std::shared_ptr<platform::bt::Blackboard> sharedBlackboard_;
     std::shared_ptr<platform::bt::Blackboard> ownBlackboard_;
+    InterfaceRef<IPlayerRestingState> restingState_;
+    float nextRestingLookup_ = 0.f;
     std::unique_ptr<platform::bt::Root> behaviorTree_;
     bool subscribedCombat_ = false;
     bool subscribedCampSite_ = false;
