@@ -10,37 +10,24 @@
 
 #include <CLI/CLI.hpp>
 
-#include "ai/AIRegistration.h"
-#include "ai/AITacticsTypes.h"
 #include "app/CampaignPlatformAdapter.h"
+#include "app/GameTypes.h"
 #include "app/LevelAutopilot.h"
 #include "app/LobbyPlatformAdapter.h"
 #include "campaign/BrawlerGameProgressController.h"
-#include "campaign/CampaignLevelTypes.h"
-#include "campaign/CampaignRegistration.h"
-#include "combat/CombatTypes.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
-#include "engine/EngineTypes.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/UiDriver.h"
-#include "framework/boot/BootTypes.h"
 #include "framework/boot/UI_SceneLoading.h"
 #include "framework/events/EventManager.h"
-#include "framework/lobby/LobbyTypes.h"
 #include "framework/lobby/kv_LobbyUI.h"
-#include "framework/match/MatchRegistration.h"
 #include "framework/settings/kv_GameData.h"
-#include "framework/triggers/TriggerTypes.h"
-#include "framework/utils/UtilityTypes.h"
 #include "platform/backend/EmbeddedBackend.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "player/PlayerCombatTypes.h"
-#include "player/PlayerControlTypes.h"
-#include "player/PlayerTypes.h"
 #include "services/PlatformServiceEvents.h"
 
 namespace app {
@@ -150,22 +137,7 @@ int RunBrawler(int argc, char** argv) {
     ICampaignPlatform::Current() = MakeCampaignPlatform();
 
     engine::Engine& e = engine::Engine::Get();
-    engine::RegisterEngineTypes();
-    Velqo::Utils::RegisterUtilityTypes();
-    RegisterSettingsTypes();
-    RegisterMatchTypes();
-    RegisterBootTypes();
-    RegisterLobbyTypes();
-    RegisterServiceTypes();
-    Velqo::Framework::RegisterTriggerTypes();
-    Velqo::Framework::Combat::RegisterCombatTypes();
-    RegisterPlayerTypes();
-    RegisterPlayerCombatTypes();
-    RegisterPlayerControlTypes();
-    RegisterAITypes();
-    RegisterAITacticsTypes();
-    RegisterCampaignTypes();
-    RegisterCampaignLevelTypes();
+    RegisterGameTypes();
 
     auto say = [&](const std::string& line) {
         if (!opt.quiet) std::cout << line << std::endl;

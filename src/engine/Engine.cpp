@@ -387,6 +387,12 @@ void Engine::ForEachComponent(bool includeInactive, const std::function<void(Com
             if (!c->IsPendingDestroy()) fn(c.get());
 }
 
+void Engine::FindComponent(bool includeInactive, const std::function<bool(Component*)>& fn) const {
+    for (GameObject* go : AllGameObjects(includeInactive))
+        for (auto& c : go->components_)
+            if (!c->IsPendingDestroy() && fn(c.get())) return;
+}
+
 // ---------------------------------------------------------------- invocations
 
 void Engine::AddInvoke(Component* c, const std::string& name, float delay, float rate) {

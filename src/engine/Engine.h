@@ -84,9 +84,7 @@ public:
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         T* found = nullptr;
-        ForEachComponent(includeInactive, [&](Component* c) {
-            if (!found) found = dynamic_cast<T*>(c);
-        });
+        FindComponent(includeInactive, [&](Component* c) { return (found = dynamic_cast<T*>(c)) != nullptr; });
         return found;
     }
     std::vector<GameObject*> AllGameObjects(bool includeInactive = false) const;
@@ -136,6 +134,8 @@ private:
     struct RoutineEntry;
 
     void ForEachComponent(bool includeInactive, const std::function<void(Component*)>& fn) const;
+    // Visits components in the same order until `fn` answers true.
+    void FindComponent(bool includeInactive, const std::function<bool(Component*)>& fn) const;
     void AwakeObject(GameObject* go);
     void EnableComponent(Component* c);
     void DisableComponent(Component* c);
