@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
+#include "PhoneHudScene.h"
 #include "TouchTestSupport.h"
 #include "combat/CombatCollisionComponent.h"
 #include "engine/Application.h"
@@ -25,40 +26,9 @@ namespace {
 
 using engine::Json;
 
-Json Rect(glm::vec2 min, glm::vec2 size) {
-    return Json{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}},
-                {"anchoredPosition", {min.x, min.y}}, {"sizeDelta", {size.x, size.y}}};
-}
-Json Binding(const char* method) { return Json::array({Json{{"target", {{"ref", "HUD/Hub"}}}, {"method", method}}}); }
-
 // The phone HUD as a scene file lays it out, plus the camera director's rig.
 Json FightHud() {
-    Json attack = {{"name", "Attack"},
-                   {"components", Json::array({Rect({800, 50}, {100, 100}), Json{{"type", "Image"}},
-                                               Json{{"type", "kv_TouchAndHoldButton"},
-                                                    {"requiredHoldTimer", 0.4},
-                                                    {"OnShortClick", Binding("OnAttackClicked")},
-                                                    {"OnTapAndHoldEnable", Binding("OnTapAndHoldEnabled")},
-                                                    {"OnTapAndHoldInDisable", Binding("OnTapAndHoldDisabled")}}})}};
-    Json stick = {{"name", "Stick"},
-                  {"components", Json::array({Rect({0, 0}, {400, 400}), Json{{"type", "Image"}},
-                                              Json{{"type", "CustomFloatingJoystick"},
-                                                   {"deadZone", 0.1},
-                                                   {"returnToOriginalPositionOnUp", true},
-                                                   {"background", {{"ref", "HUD/Stick/Back"}}},
-                                                   {"handle", {{"ref", "HUD/Stick/Back/Knob"}}}}})},
-                  {"children", Json::array({Json{{"name", "Back"},
-                                                 {"components", Json::array({Rect({150, 150}, {100, 100}), Json{{"type", "Image"}}})},
-                                                 {"children", Json::array({Json{{"name", "Knob"},
-                                                                                {"components", Json::array({Rect({0, 0}, {20, 20})})}}})}}})}};
-    Json hub = {{"name", "Hub"},
-                {"components", Json::array({Rect({0, 0}, {1, 1}), Json{{"type", "kv_TouchHelper"}, {"fistModeUI", {{"ref", "HUD/Fist"}}}}})}};
-    Json fist = {{"name", "Fist"}, {"components", Json::array({Rect({0, 0}, {1, 1})})}};
-    Json hud = {{"name", "HUD"},
-                {"components", Json::array({Json{{"type", "RectTransform"}}, Json{{"type", "Canvas"}}})},
-                {"children", Json::array({hub, fist, attack, stick})}};
-    Json rig = {{"name", "Rig"}, {"components", Json::array({Json{{"type", "CineCameraController"}}})}};
-    return Json{{"objects", Json::array({hud, rig})}};
+    return touchtest::PhoneHudScene(Json(), Json{{"name", "Rig"}, {"components", Json::array({Json{{"type", "CineCameraController"}}})}});
 }
 
 // The fighters' controller (the stances' states) with the player driver's and the melee
