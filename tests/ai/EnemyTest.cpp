@@ -9,6 +9,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "BrawlerRoom.h"
 #include "ai/AIRegistration.h"
 #include "ai/BotSpawnManager.h"
 #include "ai/EnemyHooks.h"
@@ -121,12 +122,8 @@ protected:
         engine::LayerMask::SetLayerName(kFighterLayer, "Fighter");
         engine::Engine::Get().CreateScene("EnemyTest", 0);
         engine::Time::SetFixedDeltaTime(kStep);
-        platform::NetworkClient::SetOfflineMode(true);
-        ASSERT_TRUE(platform::NetworkClient::CreateRoom("Offline Room"));
-        platform::NetworkClient::CurrentRoom()->SetCustomProperties({{PropertiesKeys::GameModeKey, std::string("BRAWLER")}});
-        platform::NetworkClient::LocalPlayer()->SetCustomProperties(
-            {{PropertiesKeys::DamageDealtKey, 0}, {PropertiesKeys::HitStreakCounterKey, 0},
-             {PropertiesKeys::HighestHitStreakKey, 0}});
+        OpenBrawlerRoomWithStatistics();
+        if (HasFatalFailure()) return;
         // A level without the attack-ticket system.
         kv_GameData::Instance()->enemyAttackTicketSystem = false;
         roster = engine::Engine::Get().CreateGameObject("AIManager")->AddComponent<kv_AIMananger>();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BrawlerRoom.h"
 #include "ai/AIRegistration.h"
 #include "ai/AlertBus.h"
 #include "ai/AttackTicketSystem.h"
@@ -51,12 +52,8 @@ protected:
         engine::Random::InitState(5);
         engine::Engine::Get().CreateScene("PlayerWiring", 0);
         engine::Time::SetFixedDeltaTime(kStep);
-        platform::NetworkClient::SetOfflineMode(true);
-        ASSERT_TRUE(platform::NetworkClient::CreateRoom("Offline Room"));
-        platform::NetworkClient::CurrentRoom()->SetCustomProperties({{PropertiesKeys::GameModeKey, std::string("BRAWLER")}});
-        platform::NetworkClient::LocalPlayer()->SetCustomProperties(
-            {{PropertiesKeys::DamageDealtKey, 0}, {PropertiesKeys::HitStreakCounterKey, 0},
-             {PropertiesKeys::HighestHitStreakKey, 0}});
+        OpenBrawlerRoomWithStatistics();
+        if (HasFatalFailure()) return;
         kv_GameData::Instance()->enemyAttackTicketSystem = false;
         roster = engine::Engine::Get().CreateGameObject("AIManager")->AddComponent<kv_AIMananger>();
 
