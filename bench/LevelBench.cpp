@@ -22,25 +22,20 @@
 #include "ai/BossCutsceneBot.h"
 #include "ai/kv_AIShooterAgent.h"
 #include "ai/kv_FighterBrainBT.h"
-#include "app/CampaignPlatformAdapter.h"
-#include "app/GameTypes.h"
-#include "app/LobbyPlatformAdapter.h"
+#include "app/GameSession.h"
 #include "campaign/CampSiteActivator.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
-#include "engine/Resources.h"
 #include "engine/SceneLoader.h"
 #include "engine/SceneManager.h"
 #include "engine/Transform.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/settings/kv_GameData.h"
-#include "platform/backend/EmbeddedBackend.h"
 #include "platform/network/NetworkClient.h"
-#include "platform/prefs/PlayerPrefs.h"
 #include "player/kv_PlayerHealthManager.h"
 
 namespace {
@@ -78,25 +73,26 @@ void Frames(float seconds) {
     for (float t = 0.f; t < seconds; t += kFrame) engine::Engine::Get().Step(kFrame);
 }
 
-// The set-up the main job makes before its first scene, in a data directory of its own,
-// and its undoing in reverse at exit.
+// A fresh data directory of the run's own, gone again once the session is.
+class ScratchDir {
+public:
+    ScratchDir() : path_(fs::temp_directory_path() / ("brawler-bench-" + std::to_string(::getpid()))) {
+        fs::remove_all(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The main job's own set-up and its undoing at exit, quiet, on the touch HUD.
 class GameSession {
 public:
     GameSession() {
-        engine::Engine::Reset();
-        engine::Random::InitState(kSeed);
-        engine::Debug::echo() = false; // as the main job's --quiet
-        dataDir_ = fs::temp_directory_path() / ("brawler-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dataDir_);
-        fs::create_directories(dataDir_);
-        engine::Application::persistentDataPath() = dataDir_.string();
-        platform::PlayerPrefs::Open(dataDir_);
-        backend_ = platform::backend::EmbeddedBackend::Open(dataDir_, fs::path(engine::Resources::DataRoot()) / "backend");
-        platform::backend::SetClient(backend_);
-        ILobbyPlatform::Current() = app::MakeLobbyPlatform();
-        ICampaignPlatform::Current() = app::MakeCampaignPlatform();
-
-        app::RegisterGameTypes();
         // The player's controls choose their input when they are made.
         engine::Application::isMobilePlatform() = true;
     }
@@ -107,19 +103,12 @@ public:
         engine::Debug::echo() = echoWas_;
         engine::Debug::ClearCapture();
         platform::NetworkClient::SetTemplateMaker({});
-        ILobbyPlatform::Current().reset();
-        ICampaignPlatform::Current().reset();
-        platform::backend::SetClient(nullptr);
-        backend_.reset();
-        platform::PlayerPrefs::Close();
-        std::error_code ignored;
-        fs::remove_all(dataDir_, ignored);
     }
 
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    bool ok() const { return backend_ != nullptr; }
+    bool ok() const { return session_.ok(); }
 
     // The level was reached through the boot scene in a real run, which turns the log off;
     // with it on, every frame's messages would pile up in the capture.
@@ -129,10 +118,18 @@ public:
     }
 
 private:
+    static bool Prepare() {
+        engine::Engine::Reset();
+        engine::Random::InitState(kSeed);
+        engine::Debug::echo() = false; // as the main job's --quiet
+        return true;
+    }
+
     bool loggerWas_ = engine::Debug::unityLoggerEnabled();
     bool echoWas_ = engine::Debug::echo();
-    fs::path dataDir_;
-    std::shared_ptr<platform::backend::EmbeddedBackend> backend_;
+    bool prepared_ = Prepare(); // before the session is made
+    ScratchDir dir_;
+    app::GameSession session_{dir_.path()};
 };
 
 // Steps until the game manager has spawned the local player, then lets it and the

@@ -1,6 +1,5 @@
 #include "app/BrawlerApp.h"
 
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,24 +9,19 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/CampaignPlatformAdapter.h"
-#include "app/GameTypes.h"
+#include "app/GameSession.h"
 #include "app/LevelAutopilot.h"
-#include "app/LobbyPlatformAdapter.h"
 #include "campaign/BrawlerGameProgressController.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
-#include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/UiDriver.h"
 #include "framework/boot/UI_SceneLoading.h"
 #include "framework/events/EventManager.h"
 #include "framework/lobby/kv_LobbyUI.h"
 #include "framework/settings/kv_GameData.h"
-#include "platform/backend/EmbeddedBackend.h"
-#include "platform/prefs/PlayerPrefs.h"
 #include "services/PlatformServiceEvents.h"
 
 namespace app {
@@ -121,27 +115,18 @@ int RunBrawler(int argc, char** argv) {
 
     engine::Random::InitState(opt.seed);
     engine::Debug::echo() = !opt.quiet;
-    std::filesystem::create_directories(opt.dataDir);
-    engine::Application::persistentDataPath() = opt.dataDir;
     if (opt.offline) engine::Application::internetReachability() = engine::NetworkReachability::NotReachable;
-    platform::PlayerPrefs::Open(opt.dataDir);
-
-    auto backend = platform::backend::EmbeddedBackend::Open(opt.dataDir,
-                                                            std::filesystem::path(engine::Resources::DataRoot()) / "backend");
-    if (!backend) {
-        std::cerr << "brawler: cannot open the back end in " << opt.dataDir << std::endl;
-        return 1;
-    }
-    platform::backend::SetClient(backend);
-    ILobbyPlatform::Current() = MakeLobbyPlatform();
-    ICampaignPlatform::Current() = MakeCampaignPlatform();
-
-    engine::Engine& e = engine::Engine::Get();
-    RegisterGameTypes();
-
+    // Declared before the session, so it outlives the engine's reset at the end.
     auto say = [&](const std::string& line) {
         if (!opt.quiet) std::cout << line << std::endl;
     };
+    GameSession session(opt.dataDir);
+    if (!session.ok()) {
+        std::cerr << "brawler: cannot open the data directory or the back end in " << opt.dataDir << std::endl;
+        return 1;
+    }
+    engine::Engine& e = engine::Engine::Get();
+
     engine::SceneManager::AddSceneLoadedListener([&](engine::Scene& scene) {
         say("scene loaded: " + scene.name + " (build index " + std::to_string(scene.buildIndex) + ")");
     });
@@ -203,13 +188,8 @@ int RunBrawler(int argc, char** argv) {
                   << std::endl;
         exitCode = 2;
     }
+    // The pilot goes before the session resets the engine under it.
     level.reset();
-    engine::Engine::Reset();
-    ILobbyPlatform::Current().reset();
-    ICampaignPlatform::Current().reset();
-    platform::backend::SetClient(nullptr);
-    backend.reset();
-    platform::PlayerPrefs::Close();
     return exitCode;
 }
 

@@ -111,6 +111,10 @@ void QualitySettings::SetQualityLevel(int level, bool /*applyExpensiveChanges*/)
     S().qualityLevel = std::clamp(level, 0, top);
 }
 AnisotropicFiltering& QualitySettings::anisotropicFiltering() { return S().anisotropic; }
+
+AnisotropicFiltering AnisotropicFilteringOf(int mode) {
+    return mode <= 0 ? AnisotropicFiltering::Disable : mode == 1 ? AnisotropicFiltering::Enable : AnisotropicFiltering::ForceEnable;
+}
 int& QualitySettings::vSyncCount() { return S().vSyncCount; }
 
 bool& Cursor::visible() { return S().cursorVisible; }

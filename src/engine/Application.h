@@ -69,6 +69,8 @@ public:
 };
 
 enum class AnisotropicFiltering { Disable = 0, Enable = 1, ForceEnable = 2 };
+// A mode stored as a number: 0 (or less) off, 1 on, 2 or more forced on.
+AnisotropicFiltering AnisotropicFilteringOf(int mode);
 
 class QualitySettings {
 public:

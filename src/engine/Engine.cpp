@@ -382,9 +382,10 @@ std::vector<GameObject*> Engine::AllGameObjects(bool includeInactive) const {
 }
 
 void Engine::ForEachComponent(bool includeInactive, const std::function<void(Component*)>& fn) const {
-    for (GameObject* go : AllGameObjects(includeInactive))
-        for (auto& c : go->components_)
-            if (!c->IsPendingDestroy()) fn(c.get());
+    FindComponent(includeInactive, [&](Component* c) {
+        fn(c);
+        return false;
+    });
 }
 
 void Engine::FindComponent(bool includeInactive, const std::function<bool(Component*)>& fn) const {

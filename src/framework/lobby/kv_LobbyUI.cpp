@@ -353,9 +353,7 @@ void kv_LobbyUI::OnChangeQuality(int level) {
 
 void kv_LobbyUI::OnChangeAniso(int value) {
     m_stropic = value;
-    engine::QualitySettings::anisotropicFiltering() = value <= 0   ? engine::AnisotropicFiltering::Disable
-                                                      : value == 1 ? engine::AnisotropicFiltering::Enable
-                                                                   : engine::AnisotropicFiltering::ForceEnable;
+    engine::QualitySettings::anisotropicFiltering() = engine::AnisotropicFilteringOf(value);
 }
 
 void kv_LobbyUI::OnBackgroundVolume(float value) {

@@ -43,10 +43,8 @@ void kv_RoomSettings::Awake() {
 
     engine::QualitySettings::SetQualityLevel(PlayerPrefs::GetInt(PropertiesKeys::Quality, 3));
     engine::AudioListener::volume() = PlayerPrefs::GetFloat(PropertiesKeys::Volume, 1.f);
-    const int aniso = PlayerPrefs::GetInt(PropertiesKeys::Aniso, 2);
     engine::QualitySettings::anisotropicFiltering() =
-        aniso == 0 ? engine::AnisotropicFiltering::Disable
-                   : aniso == 1 ? engine::AnisotropicFiltering::Enable : engine::AnisotropicFiltering::ForceEnable;
+        engine::AnisotropicFilteringOf(PlayerPrefs::GetInt(PropertiesKeys::Aniso, 2));
 
     IMatchHud* hud = FindImplementation<IMatchHud>();
     if (currentGameMode == GameMode::BRAWLER) {
