@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "ai/kv_AIShooterAgent.h"
 #include "campaign/BrawlerGameProgressController.h"
@@ -277,11 +278,13 @@ void LevelAutopilot::Step() {
     }
 
     // Hurt: a lit camp-fire's resting spot.
-    if (healthLeft < RestBelow && !engine::FindObjectsOfType<Camp>().empty()) {
+    if (healthLeft < RestBelow) {
+        const std::vector<Camp*> fires = engine::FindObjectsOfType<Camp>();
+        const std::vector<RockRestPosition*> spots = engine::FindObjectsOfType<RockRestPosition>();
         RockRestPosition* best = nullptr;
         float bestDistance = std::numeric_limits<float>::max();
-        for (Camp* fire : engine::FindObjectsOfType<Camp>())
-            for (RockRestPosition* spot : engine::FindObjectsOfType<RockRestPosition>()) {
+        for (Camp* fire : fires)
+            for (RockRestPosition* spot : spots) {
                 const float d = glm::length(Flat(spot->transform()->position() - me));
                 if (d < bestDistance && glm::length(Flat(spot->transform()->position() - fire->transform()->position())) < 5.f)
                     bestDistance = d, best = spot;
