@@ -5,6 +5,7 @@
 // LateUpdate; OnDisable when the component or its object is switched off, OnDestroy
 // at the end of the frame it was destroyed in. Derived classes override what they use.
 #include <any>
+#include <cstdint>
 #include <typeinfo>
 #include <type_traits>
 #include <functional>
@@ -98,7 +99,9 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class ComponentIndex;
     GameObject* gameObject_ = nullptr;
+    std::uint64_t attachSeq_ = 0; // attach order on its object
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -50,7 +50,7 @@ void Engine::Reset() {
     g_engine = new Engine();
 }
 
-Engine::Engine() = default;
+Engine::Engine() : index_([this](const std::function<void(Component*)>& fn) { WalkAllComponents(fn); }) {}
 
 Engine::~Engine() {
     for (auto& r : routines_)
@@ -66,6 +66,7 @@ Scene* Engine::PersistentScene() {
     if (!persistent_) {
         auto s = std::make_unique<Scene>();
         s->name = "DontDestroyOnLoad";
+        s->order_ = index_.NextSeq();
         persistent_ = s.get();
         scenes_.push_back(std::move(s));
     }
@@ -76,6 +77,7 @@ Scene* Engine::CreateScene(const std::string& name, int buildIndex) {
     auto s = std::make_unique<Scene>();
     s->name = name;
     s->buildIndex = buildIndex;
+    s->order_ = index_.NextSeq();
     Scene* raw = s.get();
     scenes_.push_back(std::move(s));
     if (!active_) active_ = raw;
@@ -129,6 +131,8 @@ void Engine::MoveToScene(GameObject* go, Scene* scene) {
         }
     }
     go->scene_ = scene;
+    go->sceneSeq_ = index_.NextSeq();
+    index_.OnOrderChanged();
     for (Transform* child : go->transform()->children()) MoveToScene(child->gameObject(), scene);
 }
 
@@ -147,6 +151,7 @@ GameObject* Engine::CreateGameObject(const std::string& name, Scene* scene) {
     auto go = std::make_unique<GameObject>(name);
     GameObject* raw = go.get();
     raw->scene_ = scene;
+    raw->sceneSeq_ = index_.NextSeq();
     scene->objects_.push_back(std::move(go));
     raw->AddComponent<Transform>();
     if (IsBuilding()) builtObjects_.push_back(Ref<GameObject>(raw));
@@ -317,6 +322,7 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
     t->children_.clear();
     go->MarkDead();
     for (auto& c : go->components_) c->MarkDead();
+    index_.OnDestroyed(go->components_.size());
     Scene* s = go->scene_;
     if (s) {
         auto it = std::find_if(s->objects_.begin(), s->objects_.end(), [&](auto& p) { return p.get() == go; });
@@ -342,6 +348,7 @@ void Engine::DestroyComponentNow(Component* c) {
         std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
         owned->MarkDead();
+        index_.OnDestroyed(1);
     }
 }
 
@@ -381,17 +388,20 @@ std::vector<GameObject*> Engine::AllGameObjects(bool includeInactive) const {
     return out;
 }
 
-void Engine::ForEachComponent(bool includeInactive, const std::function<void(Component*)>& fn) const {
-    FindComponent(includeInactive, [&](Component* c) {
-        fn(c);
-        return false;
-    });
+bool Engine::IsFindable(const Component* c, bool includeInactive) {
+    const GameObject* go = c->gameObject();
+    return !c->IsPendingDestroy() && go && !go->IsPendingDestroy() && (includeInactive || go->activeInHierarchy());
 }
 
-void Engine::FindComponent(bool includeInactive, const std::function<bool(Component*)>& fn) const {
-    for (GameObject* go : AllGameObjects(includeInactive))
-        for (auto& c : go->components_)
-            if (!c->IsPendingDestroy() && fn(c.get())) return;
+void Engine::WalkAllComponents(const std::function<void(Component*)>& fn) const {
+    for (auto& s : scenes_)
+        for (auto& go : s->objects_)
+            for (auto& c : go->components_) fn(c.get());
+}
+
+void Engine::OnComponentAttached(Component* c) {
+    c->attachSeq_ = index_.NextSeq();
+    index_.OnAttached(c);
 }
 
 // ---------------------------------------------------------------- invocations

@@ -15,6 +15,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/ComponentIndex.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -73,19 +74,33 @@ public:
     void EndBuild();
     bool IsBuilding() const { return buildDepth_ > 0; }
 
+    // Served from the index of live components: no walk of the world. Components of objects
+    // pending destruction are skipped; inactive objects only when asked.
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        ForEachComponent(includeInactive, [&](Component* c) {
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-        });
+        ComponentIndex::TypeList& list = index_.List(std::type_index(typeid(T)), &ComponentIndex::CastTo<T>);
+        for (const ComponentIndex::Entry& e : list.entries) {
+            Component* c = e.component.get();
+            if (!c)
+                list.sawDead = true;
+            else if (IsFindable(c, includeInactive))
+                out.push_back(static_cast<T*>(e.cast));
+        }
         return out;
     }
+    // The first match in scene order.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        T* found = nullptr;
-        FindComponent(includeInactive, [&](Component* c) { return (found = dynamic_cast<T*>(c)) != nullptr; });
-        return found;
+        ComponentIndex::TypeList& list = index_.List(std::type_index(typeid(T)), &ComponentIndex::CastTo<T>);
+        for (const ComponentIndex::Entry& e : list.entries) {
+            Component* c = e.component.get();
+            if (!c)
+                list.sawDead = true;
+            else if (IsFindable(c, includeInactive))
+                return static_cast<T*>(e.cast);
+        }
+        return nullptr;
     }
     std::vector<GameObject*> AllGameObjects(bool includeInactive = false) const;
 
@@ -117,6 +132,7 @@ public:
 
     // internal: used by Component/GameObject
     void OnComponentAdded(Component* c);
+    void OnComponentAttached(Component* c);
     void OnActiveChanged(GameObject* go, bool active);
     void OnEnabledChanged(Component* c);
     void AddInvoke(Component* c, const std::string& name, float delay, float rate);
@@ -133,9 +149,9 @@ private:
     struct Invocation;
     struct RoutineEntry;
 
-    void ForEachComponent(bool includeInactive, const std::function<void(Component*)>& fn) const;
-    // Visits components in the same order until `fn` answers true.
-    void FindComponent(bool includeInactive, const std::function<bool(Component*)>& fn) const;
+    static bool IsFindable(const Component* c, bool includeInactive);
+    // Every attached component of every scene, in scene order (fills a new index list).
+    void WalkAllComponents(const std::function<void(Component*)>& fn) const;
     void AwakeObject(GameObject* go);
     void EnableComponent(Component* c);
     void DisableComponent(Component* c);
@@ -168,6 +184,8 @@ private:
     std::vector<std::shared_ptr<RoutineEntry>> routines_;
     std::map<void*, std::weak_ptr<RoutineEntry>> routineByFrame_;
     int nextRoutineId_ = 1;
+
+    mutable ComponentIndex index_;
 
     std::map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
     std::vector<EngineSystem*> systemOrder_;

@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: a name, tag, layer, active flag, a transform and its components.
 // Its scene owns it; it owns its components. Hold other objects through Ref<>.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -93,6 +94,7 @@ private:
     friend class Scene;
     friend class Component;
     friend class Transform;
+    friend class ComponentIndex;
     Component* Attach(std::unique_ptr<Component> component);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -105,6 +107,7 @@ private:
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
     bool everActivated_ = false;
+    std::uint64_t sceneSeq_ = 0; // order of creation or arrival in its scene
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // A loaded scene: it owns its objects (a flat list in creation order; the transform
 // tree links them). The persistent scene holds objects marked to survive loads.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ private:
     friend class Engine;
     friend class GameObject;
     friend class Transform;
+    friend class ComponentIndex;
+    std::uint64_t order_ = 0; // creation order among scenes
     std::vector<std::unique_ptr<GameObject>> objects_;
 };
 
