@@ -2,6 +2,7 @@
 
 #include "ai/AITacticsTypes.h"
 #include "ai/BotSpawnManager.h"
+#include "ai/EnemySeams.h"
 #include "ai/kv_AIAnimation.h"
 #include "ai/kv_AIMananger.h"
 #include "ai/kv_AIShooterAgent.h"
@@ -15,6 +16,7 @@
 
 void RegisterAITypes() {
     RegisterMatchTypes();
+    DeclareEnemySeams();
     Velqo::Framework::Combat::RegisterCombatTypes();
     using Velqo::Framework::AI::BotSpawnManager;
     using Velqo::Framework::AI::BrawlerAIType;

@@ -121,6 +121,17 @@ void kv_AIMananger::SetBotDeath(const std::string& name) {
         }
 }
 
+void kv_AIMananger::SetBotKill(const std::string& name) {
+    auto it = std::find_if(BotsStatistics.begin(), BotsStatistics.end(), [&](const BotsStats& s) { return s.Name == name; });
+    if (it == BotsStatistics.end()) return;
+    ++it->Kills;
+    const kv_GameData* data = kv_GameData::Instance();
+    it->Score += data ? data->ScoreReward.ScorePerKill : 0;
+    // One point for the mode being played: the free-for-all counts it for everyone, team modes for the bot's team.
+    if (kv_GameManager* gm = GameManager.get())
+        gm->SetPoint(1, kv_RoomBehaviour::CurrentGameMode() == GameMode::FFA ? Team::All : it->Team);
+}
+
 void kv_AIMananger::DestroyBotAsPerTheLastProgress(const std::string& name) {
     auto it = std::find_if(AllBots.begin(), AllBots.end(), [&](const auto& b) { return b && b->_ainame == name; });
     if (it == AllBots.end()) return;

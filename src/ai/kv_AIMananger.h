@@ -9,6 +9,7 @@
 #include "engine/Object.h"
 #include "engine/Transform.h"
 #include "framework/match/kv_RoomBehaviour.h"
+#include "player/PlayerHooks.h"
 #include "player/PlayerMeleeComboAnimation.h"
 
 class kv_AIShooterAgent;
@@ -23,7 +24,7 @@ public:
     virtual void StartAttackTicketSystem() = 0;
 };
 
-class kv_AIMananger : public kv_RoomBehaviour, public ICampSurvivorCount {
+class kv_AIMananger : public kv_RoomBehaviour, public ICampSurvivorCount, public IBotKillRecord {
 public:
     struct BotsStats {
         std::string Name;
@@ -31,6 +32,7 @@ public:
         int ViewID = 0;
         int Kills = 0;
         int Deaths = 0;
+        int Score = 0;
     };
     // One seat of a team: the human in it, or the bot; free when both are "".
     struct PlayersSlots {
@@ -77,6 +79,8 @@ public:
     void OnBotDeath(kv_AIShooterAgent* agent, int killerViewId = 0);
     void SpawnPendingBot();
     void SetBotDeath(const std::string& name);
+    // IBotKillRecord: a bot killed the player; its kill and score count, and the match's points.
+    void SetBotKill(const std::string& name) override;
 
     // tutorial (called by an enemy's death while the game manager's ShowTutorial is set)
     void OnBotKilled_Tutorial(kv_AIShooterAgent* agent);

@@ -1,6 +1,14 @@
 #include "campaign/CampaignHooks.h"
 
-std::function<bool()>& CampaignHooks::LoadIgnoringMapProgressData() {
-    static std::function<bool()> hook = [] { return false; };
-    return hook;
+#include "engine/SessionState.h"
+#include "framework/match/Seams.h"
+
+namespace {
+engine::SessionValue<std::function<bool()>> g_loadIgnoringMapProgressData{[] { return false; }};
+}
+
+std::function<bool()>& CampaignHooks::LoadIgnoringMapProgressData() { return g_loadIgnoringMapProgressData.get(); }
+
+std::function<bool()> CampaignHooks::LoadIgnoringMapProgressDataInstalled() {
+    return Seams::Installed(g_loadIgnoringMapProgressData);
 }

@@ -1,11 +1,11 @@
 #pragma once
-// What the campaign needs from pieces that are not built yet: the developer tools, the
-// tutorial flow's switches and the front end's honor road. Each answers as a level
-// without that piece does; the piece installs its answer (or implements the interface on
-// one of its components, found by a scene search) when it exists.
+// What the campaign asks of the developer tools. Without them a level loads its saved
+// progress as usual.
 #include <functional>
 
 struct CampaignHooks {
     // The developer tools' switch that starts a level as if nothing were saved.
     static std::function<bool()>& LoadIgnoringMapProgressData();
+    // Whether the developer tools installed it.
+    static std::function<bool()> LoadIgnoringMapProgressDataInstalled();
 };

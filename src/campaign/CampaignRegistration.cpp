@@ -3,6 +3,7 @@
 #include "ai/AIRegistration.h"
 #include "campaign/AreaReachedTrigger.h"
 #include "campaign/BrawlerGameProgressController.h"
+#include "campaign/CampaignSeams.h"
 #include "campaign/CheckpointAreaTrigger.h"
 #include "campaign/LevelEndUi.h"
 #include "campaign/ObjectiveMarker.h"
@@ -17,6 +18,7 @@
 void RegisterCampaignTypes() {
     RegisterAITypes();
     RegisterPlayerTypes();
+    DeclareCampaignSeams();
     Velqo::Framework::RegisterTriggerTypes();
     auto& r = engine::ComponentRegistry::Get();
 

@@ -5,6 +5,7 @@
 #include "engine/Application.h"
 #include "engine/AsyncOperation.h"
 #include "engine/Debug.h"
+#include "engine/SessionState.h"
 
 namespace engine {
 
@@ -47,6 +48,7 @@ void Engine::Reset() {
         delete old;
     }
     ResetApplicationSettings();
+    RunSessionResets();
     g_engine = new Engine();
 }
 

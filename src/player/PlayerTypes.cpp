@@ -8,6 +8,7 @@
 #include "player/FootStep.h"
 #include "player/GruntSoundLib.h"
 #include "player/PlayerComponentsInfo.h"
+#include "player/PlayerSeams.h"
 #include "player/SkinComponent.h"
 #include "player/WeaponEffect.h"
 #include "player/WeaponPickupWorldUI.h"
@@ -206,6 +207,7 @@ void RegisterSkins(engine::ComponentRegistry& r) {
 void RegisterPlayerTypes() {
     Velqo::Framework::Combat::RegisterCombatTypes();
     RegisterMatchTypes();
+    DeclarePlayerSeams();
     Velqo::Framework::RegisterTriggerTypes(); // the player carries the trigger system's collider marker
     auto& r = engine::ComponentRegistry::Get();
     RegisterBody(r);

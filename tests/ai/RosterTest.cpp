@@ -12,6 +12,7 @@
 #include "ai/kv_FighterBrainBT.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "framework/match/InterfaceRef.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/settings/kv_GameData.h"
 #include "framework/settings/PropertiesKeys.h"
@@ -243,6 +244,25 @@ TEST_F(RosterScene, AllyAlertByTypeCampAndRange) {
     for (size_t i = 0; i < allies.size(); ++i)
         EXPECT_EQ(allies[i]->brawlerBrain->_overridenTarget == player->transform(), cases[i].alerted) << "case " << i;
     EXPECT_FALSE(spotter->brawlerBrain->_overridenTarget);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RosterScene, ThePlayersDeathByABotCountsThatBotsKillAndScore) {
+    Spawn({2});
+    ASSERT_TRUE(kv_GameData::Instance());
+    kv_GameData::Instance()->ScoreReward.ScorePerKill = 50;
+    // The player's health reports a bot kill through the seam; in a level the roster is what it finds.
+    IBotKillRecord* record = FindImplementation<IBotKillRecord>();
+    ASSERT_EQ(record, static_cast<IBotKillRecord*>(roster));
+    record->SetBotKill("Bot_1");
+    record->SetBotKill("Bot_1");
+    record->SetBotKill("Bot_7"); // no such bot: nothing counts
+    EXPECT_EQ(roster->BotsStatistics[0].Kills, 0);
+    EXPECT_EQ(roster->BotsStatistics[1].Kills, 2);
+    EXPECT_EQ(roster->BotsStatistics[1].Score, 100);
 }
 
 } // namespace

@@ -1,21 +1,23 @@
 #include "framework/lobby/LobbyPlatform.h"
 
+#include "engine/SessionState.h"
+
 std::shared_ptr<ILobbyPlatform>& ILobbyPlatform::Current() {
     static std::shared_ptr<ILobbyPlatform> current;
     return current;
 }
 
 bool& LobbyAccountHooks::ForceSignInScene() {
-    static bool force = false;
-    return force;
+    static engine::SessionValue<bool> force{false};
+    return force.get();
 }
 std::optional<std::string>& LobbyAccountHooks::AccountUserName() {
-    static std::optional<std::string> name;
-    return name;
+    static engine::SessionValue<std::optional<std::string>> name{std::nullopt};
+    return name.get();
 }
 std::optional<int>& LobbyAccountHooks::AccountCoins() {
-    static std::optional<int> coins;
-    return coins;
+    static engine::SessionValue<std::optional<int>> coins{std::nullopt};
+    return coins.get();
 }
 void LobbyAccountHooks::Reset() {
     ForceSignInScene() = false;
@@ -24,20 +26,20 @@ void LobbyAccountHooks::Reset() {
 }
 
 std::function<void(float)>& LobbyAudioHooks::BackgroundVolume() {
-    static std::function<void(float)> set;
-    return set;
+    static engine::SessionValue<std::function<void(float)>> set{{}};
+    return set.get();
 }
 
 bool& LobbyKickFlags::Kicked() {
-    static bool flag = false;
-    return flag;
+    static engine::SessionValue<bool> flag{false};
+    return flag.get();
 }
 bool& LobbyKickFlags::PingKicked() {
-    static bool flag = false;
-    return flag;
+    static engine::SessionValue<bool> flag{false};
+    return flag.get();
 }
 bool& LobbyKickFlags::AfkKicked() {
-    static bool flag = false;
-    return flag;
+    static engine::SessionValue<bool> flag{false};
+    return flag.get();
 }
 void LobbyKickFlags::Reset() { Kicked() = PingKicked() = AfkKicked() = false; }

@@ -2,9 +2,17 @@
 
 #include "engine/ComponentRegistry.h"
 #include "framework/lobby/kv_Lobby.h"
+#include "framework/lobby/LobbyPlatform.h"
 #include "framework/lobby/kv_LobbyUI.h"
+#include "framework/match/Seams.h"
 
 void RegisterLobbyTypes() {
+    using Seams::Where;
+    Seams::Declare({"ILobbyPlatform", {Where::Menu}, "the game session", [] { return ILobbyPlatform::Current() != nullptr; }});
+    Seams::Declare({"kv_LobbyUI::NameFilter", {Where::Menu}, "the sign-in screen's name filter",
+                    [] { return static_cast<bool>(kv_LobbyUI::NameFilter()); }});
+    Seams::Declare({"LobbyAudioHooks::BackgroundVolume", {Where::Menu}, "the audio manager",
+                    [] { return static_cast<bool>(LobbyAudioHooks::BackgroundVolume()); }});
     auto& r = engine::ComponentRegistry::Get();
     r.RegisterStruct<WindowUI>("WindowUI")
         .Field("Name", &WindowUI::Name)

@@ -1,4 +1,5 @@
 #include "framework/lobby/kv_LobbyUI.h"
+#include "engine/SessionState.h"
 
 #include <algorithm>
 #include <cctype>
@@ -52,8 +53,8 @@ kv_LobbyUI* kv_LobbyUI::Instance() {
 }
 
 std::function<bool(const std::string&)>& kv_LobbyUI::NameFilter() {
-    static std::function<bool(const std::string&)> filter;
-    return filter;
+    static engine::SessionValue<std::function<bool(const std::string&)>> filter{{}};
+    return filter.get();
 }
 
 float kv_LobbyUI::FadeCurve(float d) { return std::clamp(d, 0.f, 1.f); }

@@ -125,6 +125,9 @@ struct MatchHooks {
     static std::function<std::string(const std::string& key)>& GameText();
     // The honor road's honor for a score; 0 without it.
     static std::function<float(float score)>& HonorFromScore();
+
+    // Declares the match layer's seams.
+    static void DeclareSeams();
 };
 
 // The resting system's start and end, raised by the camp-fire resting of the campaign.

@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/EngineTypes.h"
+#include "framework/match/MatchHooks.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/match/kv_MatchTimeManager.h"
 #include "framework/match/kv_ObjectPooling.h"
@@ -14,6 +15,7 @@
 #include "platform/network/NetworkView.h"
 
 void RegisterMatchTypes() {
+    MatchHooks::DeclareSeams();
     engine::RegisterEngineTypes();
     RegisterSettingsTypes();
     platform::RegisterNetworkTypes();

@@ -1,4 +1,5 @@
 #include "framework/settings/kv_GameData.h"
+#include "engine/SessionState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,8 +111,8 @@ bool kv_GameData::isCaching() { return g_isCaching; }
 bool kv_GameData::isDataCached() { return g_isDataCached; }
 
 std::function<void(const std::string&)>& kv_GameData::NameFilterInitializer() {
-    static std::function<void(const std::string&)> init;
-    return init;
+    static engine::SessionValue<std::function<void(const std::string&)>> init{{}};
+    return init.get();
 }
 
 std::vector<std::string> kv_GameData::Validate() const {

@@ -1,4 +1,5 @@
 #include "framework/utils/DecalDestroyer.h"
+#include "engine/SessionState.h"
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -6,8 +7,8 @@
 namespace Velqo::Utils {
 
 std::function<engine::Transform*()>& DecalDestroyer::PoolRoot() {
-    static std::function<engine::Transform*()> root;
-    return root;
+    static engine::SessionValue<std::function<engine::Transform*()>> root{{}};
+    return root.get();
 }
 
 DecalDestroyer::DecalDestroyer() { RegisterMethod("Disable", [this] { Disable(); }); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/SessionState.h"
+
 namespace platform::bt {
 
 std::shared_ptr<Blackboard> Blackboard::Create(Clock& clock, std::shared_ptr<Blackboard> parent) {
@@ -12,6 +14,8 @@ std::shared_ptr<Blackboard> Blackboard::Shared(const std::string& name) {
     // The clock is constructed first so that it outlives the registry at exit.
     Clock& clock = Clock::Shared();
     static std::unordered_map<std::string, std::shared_ptr<Blackboard>> registry;
+    static const bool resetWithEngine = (engine::AddSessionReset([] { registry.clear(); }), true);
+    (void)resetWithEngine;
     std::shared_ptr<Blackboard>& blackboard = registry[name];
     if (!blackboard) {
         blackboard = Create(clock);

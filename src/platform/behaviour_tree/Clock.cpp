@@ -4,12 +4,22 @@
 
 #include "engine/Debug.h"
 #include "engine/Random.h"
+#include "engine/SessionState.h"
 
 namespace platform::bt {
 
 Clock& Clock::Shared() {
     static Clock clock;
+    static const bool resetWithEngine = (engine::AddSessionReset([] { clock.Clear(); }), true);
+    (void)resetWithEngine;
     return clock;
+}
+
+void Clock::Clear() {
+    observers_.clear();
+    timers_.clear();
+    elapsed_ = 0;
+    nextSerial_ = 0;
 }
 
 void Clock::Advance(float dt) {

@@ -39,6 +39,9 @@ public:
     void RemoveTimer(const void* key);
     bool HasTimer(const void* key) const;
 
+    // Drops every observer and timer and starts again from 0 (a new engine session).
+    void Clear();
+
     std::size_t NumUpdateObservers() const;
     std::size_t NumTimers() const;
 

@@ -1,0 +1,3 @@
+#pragma once
+// Declares the seams the campaign level looks up.
+void DeclareCampaignSeams();

@@ -1,0 +1,3 @@
+#pragma once
+// Declares the seams the player's body looks up in a level.
+void DeclarePlayerSeams();
