@@ -99,7 +99,7 @@ public:
 
     ~GameSession() {
         engine::Engine::Reset();
-        engine::Debug::unityLoggerEnabled() = loggerWas_;
+        engine::Debug::loggerEnabled() = loggerWas_;
         engine::Debug::echo() = echoWas_;
         engine::Debug::ClearCapture();
         platform::NetworkClient::SetTemplateMaker({});
@@ -114,7 +114,7 @@ public:
     // with it on, every frame's messages would pile up in the capture.
     static void StartMeasuring() {
         engine::Debug::ClearCapture();
-        engine::Debug::unityLoggerEnabled() = false;
+        engine::Debug::loggerEnabled() = false;
     }
 
 private:
@@ -125,7 +125,7 @@ private:
         return true;
     }
 
-    bool loggerWas_ = engine::Debug::unityLoggerEnabled();
+    bool loggerWas_ = engine::Debug::loggerEnabled();
     bool echoWas_ = engine::Debug::echo();
     bool prepared_ = Prepare(); // before the session is made
     ScratchDir dir_;

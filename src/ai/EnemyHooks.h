@@ -2,8 +2,8 @@
 // What the enemy needs from pieces that sit elsewhere or above it: the saved progress and
 // camp sites (campaign), camp-fire resting (campaign), the enemy's senses and weapon, the
 // attack-ticket system's queries, the HUD's kill feed and hit marker, and the tutorial
-// flow. Each is an interface one of their components implements, found by a scene search
-// (or among the enemy's children); without it the enemy behaves as in a level without
+// flow. Each is an interface one of their components implements, found through the engine's
+// index (or among the enemy's children); without it the enemy behaves as in a level without
 // that piece.
 #include <optional>
 #include <string>

@@ -215,7 +215,7 @@ bt::NodePtr kv_FighterBrainBT::BuildTree() {
                         }),
                         check([this] { return engine::Random::Range(0, 100) < Aggressiveness; }),
                         check([this] { return !(agent->HasLowHealth() && engine::Random::Range(0, 100) >= 50); }),
-                        check([] { return true; }), // buffs: none yet
+                        check([] { return true; }), // buffs: the game has none, so this check always holds
                         std::make_unique<bt::Cooldown>(CoolDownTime, 0.05f,
                                                        std::make_unique<Action>([this](bool) { return Attack(); })),
                         std::make_unique<bt::Wait>(singleAttackTime, 0.025f))),

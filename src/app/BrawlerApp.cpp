@@ -132,8 +132,18 @@ int RunBrawler(int argc, char** argv) {
     });
     namespace ps = Velqo::Framework::PlatformServices;
     using Bus = Velqo::Framework::Events::EventManager<>;
-    Bus::Subscribe(ps::PlatformServiceEvents::BASE_AUTH_COMPLETE, [&] { say("milestone: signed in"); });
-    Bus::Subscribe(ps::PlatformServiceEvents::GAME_SERVICES_INITIALIZED, [&] { say("milestone: game services initialized"); });
+    // The bus outlives this run; its handlers capture locals, so they go when the run ends.
+    struct BusSubscription {
+        std::string event;
+        Velqo::Framework::Events::ListenerToken token;
+        ~BusSubscription() { Bus::Unsubscribe(event, token); }
+    };
+    const BusSubscription signedIn{ps::PlatformServiceEvents::BASE_AUTH_COMPLETE,
+                                   Bus::Subscribe(ps::PlatformServiceEvents::BASE_AUTH_COMPLETE,
+                                                  [&] { say("milestone: signed in"); })};
+    const BusSubscription servicesUp{ps::PlatformServiceEvents::GAME_SERVICES_INITIALIZED,
+                                     Bus::Subscribe(ps::PlatformServiceEvents::GAME_SERVICES_INITIALIZED,
+                                                    [&] { say("milestone: game services initialized"); })};
 
     // The headless run plays on the touch HUD; set before any scene wakes, since the
     // player's controls choose their input when they are made.

@@ -8,6 +8,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
+#include "engine/SceneManager.h"
 #include "platform/backend/EmbeddedBackend.h"
 #include "platform/prefs/PlayerPrefs.h"
 
@@ -25,6 +26,16 @@ GameSession::GameSession(const std::filesystem::path& dataDir) {
     ILobbyPlatform::Current() = MakeLobbyPlatform();
     ICampaignPlatform::Current() = MakeCampaignPlatform();
     RegisterGameTypes();
+    // The menu and every level say which of their seams nothing binds, once per name.
+    engine::SceneManager::AddSceneLoadedListener([](engine::Scene& scene) {
+        if (const auto where = SeamsOf(scene.name)) Seams::LogUnbound(*where);
+    });
+}
+
+std::optional<Seams::Where> GameSession::SeamsOf(const std::string& sceneName) {
+    if (sceneName == kMainMenuScene) return Seams::Where::Menu;
+    if (sceneName.starts_with(kLevelScenePrefix)) return Seams::Where::Level;
+    return std::nullopt;
 }
 
 GameSession::~GameSession() {

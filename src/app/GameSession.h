@@ -4,6 +4,10 @@
 // services, and every component type the scenes name.
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+
+#include "framework/match/Seams.h"
 
 namespace platform::backend {
 class EmbeddedBackend;
@@ -20,6 +24,11 @@ public:
 
     // False when the data directory could not be made or the back end not opened in it.
     bool ok() const { return backend_ != nullptr; }
+
+    // Which seams a scene must find bound: the menu's, a level's, or none (boot, loading).
+    static std::optional<Seams::Where> SeamsOf(const std::string& sceneName);
+    static constexpr const char* kMainMenuScene = "MainMenu";
+    static constexpr const char* kLevelScenePrefix = "Level_";
 
 private:
     std::shared_ptr<platform::backend::EmbeddedBackend> backend_;

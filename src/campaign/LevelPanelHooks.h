@@ -1,6 +1,6 @@
 #pragma once
 // What the brawler mode asks of the level's panels. The checkpoint bar and the in-level UI
-// registry implement these on their components (found by a scene search); a level without
+// registry implement these on their components (found through the engine index); a level without
 // them skips the step.
 class ICheckpointsProgressBar {
 public:

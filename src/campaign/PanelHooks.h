@@ -1,7 +1,7 @@
 #pragma once
-// What the in-level panels need from pieces that are not built yet: the front end's
-// honor road and options canvas, and the level's music manager. The interfaces are implemented on one of the piece's components (found by a
-// scene search); without one a panel skips that step, as a level without the piece does.
+// What the in-level panels ask of the front end's honor road and options canvas and of the
+// level's music manager. Each is implemented on one of that piece's components (found
+// through the engine's index); without one a panel skips that step.
 #include <string>
 
 // The honor road of the front end, as the level-end screen uses it.

@@ -22,7 +22,7 @@ LogState& State() {
 void Debug::Log(const std::string& m) { Write(LogType::Log, m); }
 void Debug::LogWarning(const std::string& m) { Write(LogType::Warning, m); }
 void Debug::LogError(const std::string& m) { Write(LogType::Error, m); }
-bool& Debug::unityLoggerEnabled() { return State().enabled; }
+bool& Debug::loggerEnabled() { return State().enabled; }
 bool& Debug::echo() { return State().echo; }
 const std::vector<LogEntry>& Debug::Captured() { return State().captured; }
 void Debug::ClearCapture() { State().captured.clear(); }

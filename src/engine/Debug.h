@@ -21,7 +21,7 @@ public:
     static void LogError(const std::string& message);
 
     // When false, nothing is printed, captured or delivered.
-    static bool& unityLoggerEnabled();
+    static bool& loggerEnabled();
     // Echo to stderr (the main job's --quiet turns it off).
     static bool& echo();
 

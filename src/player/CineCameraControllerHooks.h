@@ -1,7 +1,7 @@
 #pragma once
-// What the camera director needs from pieces built later: the scene's full-screen fade
+// What the camera director needs from pieces above it: the scene's full-screen fade
 // overlay and the cut-scene camera's animation-completion reporter. Each is implemented by
-// a component of the later piece.
+// a component of that piece.
 #include "framework/events/Multicast.h"
 
 // The full-screen fade overlay.

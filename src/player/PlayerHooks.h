@@ -1,8 +1,8 @@
 #pragma once
-// What the player's body needs from pieces built later (progress record, HUD, crosshair,
+// What the player's body needs from pieces above it (progress record, HUD, crosshair,
 // touch hub, camera director, auto-targeting, joysticks, music, tutorial, bot roster,
 // inventory).
-// Each is implemented by a component of a later piece and found by a scene search; without
+// Each is implemented by a component of that piece and found through the engine's index; without
 // one the player behaves as in a level without that piece.
 #include <string>
 #include <vector>

@@ -29,8 +29,8 @@ class kv_GunManager;
 class kv_StaminaManager;
 class kv_TouchAndHoldButton;
 
-// Pieces built later that a landed hit or an attack reaches; each is found by a scene
-// search (or on the enemy), and without one the step is skipped.
+// What a landed hit or an attack reaches above the player: each is found through the
+// engine's index (or on the enemy), and without one the step is skipped.
 
 // The enemy agent: the step's push, used for its body should the hit kill it.
 class IMeleeHitRecipient {

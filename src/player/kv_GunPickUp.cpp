@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
+#include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "framework/match/kv_GameManager.h"
@@ -38,6 +39,10 @@ bool MatchWaiting() {
 
 void kv_GunPickUp::Awake() {
     kv_UpdatableBehaviour::Awake();
+    // Touches are ignored from the moment the pick-up exists: a throw makes it inside the
+    // thrower's trigger, whose first contact comes in the next physics step, before Start.
+    PickupOnCollide = false;
+    existsSince_ = engine::Time::time();
     if (!platform::NetworkClient::IsConnected()) return;
     PUM = kv_GunPickUpManager::Instance();
     if (kv_GameData* data = kv_GameData::Instance())
@@ -61,7 +66,7 @@ engine::Routine kv_GunPickUp::FirstRun() {
         }
     }
     PickupOnCollide = false;
-    co_await engine::WaitForSeconds{NoPickupAfterDropSeconds};
+    co_await engine::WaitForSeconds{std::max(0.f, NoPickupAfterDropSeconds - (engine::Time::time() - existsSince_))};
     PickupOnCollide = true;
 }
 

@@ -45,5 +45,6 @@ public:
 
 private:
     engine::Routine FirstRun();
+    float existsSince_ = 0.f; // game time of Awake
     void HidePrompt();
 };

@@ -1,7 +1,7 @@
 #pragma once
-// What the touch HUD needs from pieces built later (camp-fire resting, the HUD notification
-// bar, the melee controller's skills and combat icons). The later piece implements the
-// interface on one of its components (found by a scene search) or raises the static events;
+// What the touch HUD needs from pieces above it (camp-fire resting, the HUD notification
+// bar, the melee controller's skills and combat icons). That piece implements the
+// interface on one of its components (found through the engine's index) or raises the static events;
 // without it the HUD behaves as in a level without that piece.
 #include <string>
 

@@ -94,6 +94,55 @@ int IndexOf(const std::vector<std::string>& lines, const std::string& line) {
     return it == lines.end() ? -1 : static_cast<int>(it - lines.begin());
 }
 
+constexpr int kCamps = 10; // Level_08's camps; the boss holds the last
+
+std::vector<std::string> ScenesLoaded(const std::string& out) {
+    std::vector<std::string> scenes;
+    static const std::regex loaded("^scene loaded: ([^ ]+) \\(build index -?[0-9]+\\)$");
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        std::smatch m;
+        const std::string line = out.substr(start, end - start);
+        if (std::regex_match(line, m, loaded)) scenes.push_back(m[1]);
+        start = end + 1;
+    }
+    return scenes;
+}
+
+// What a run of the level must show, won or lost: camps cleared one after another from
+// `firstCamp` (0: from the first one cleared, for a run resumed at a checkpoint), checkpoints saved in rising order, and an end that matches them: a win has
+// every camp cleared and the boss entered before its camp fell; a loss left a camp standing
+// or the boss alive.
+void ExpectALevelStory(const std::vector<std::string>& ms, int firstCamp) {
+    static const std::regex camp("camp ([0-9]+) cleared"), checkpoint("checkpoint ([0-9]+) saved");
+    int nextCamp = firstCamp, lastCheckpoint = 0;
+    for (const std::string& line : ms) {
+        std::smatch m;
+        if (std::regex_match(line, m, camp)) {
+            if (nextCamp == 0) nextCamp = std::stoi(m[1]);
+            EXPECT_EQ(std::stoi(m[1]), nextCamp) << "camps fall in order";
+            ++nextCamp;
+        } else if (std::regex_match(line, m, checkpoint)) {
+            EXPECT_GT(std::stoi(m[1]), lastCheckpoint) << "checkpoints rise";
+            lastCheckpoint = std::stoi(m[1]);
+        }
+    }
+    ASSERT_FALSE(ms.empty());
+    const bool won = ms.back().rfind("level end: won", 0) == 0;
+    const int bossEntry = IndexOf(ms, "boss entry");
+    if (won) {
+        EXPECT_EQ(nextCamp, kCamps + 1) << "a win clears every camp";
+        ASSERT_GE(bossEntry, 0) << "a win goes through the boss";
+        EXPECT_LT(bossEntry, IndexOf(ms, "camp " + std::to_string(kCamps) + " cleared"));
+    } else {
+        EXPECT_EQ(ms.back().rfind("level end: lost", 0), 0u) << ms.back();
+        EXPECT_LE(nextCamp, kCamps) << "a loss leaves the boss camp standing";
+        EXPECT_GT(nextCamp, 0) << "even a lost run clears a camp";
+    }
+}
+
 } // namespace
 
 TEST(MainJob, Level08PlaysToTheLevelEndWithTheMilestonesInOrder) {
@@ -111,10 +160,8 @@ TEST(MainJob, Level08PlaysToTheLevelEndWithTheMilestonesInOrder) {
     // The level end comes last, with the grade, the score and the time shown on the screen.
     static const std::regex end("level end: (won|lost), GRADE [SAD], score [0-9]+, time [0-9]{2}:[0-9]{2}:[0-9]{2}");
     EXPECT_TRUE(std::regex_match(ms.back(), end)) << ms.back();
-    if (ms.back().rfind("level end: won", 0) == 0) {
-        EXPECT_TRUE(Has(ms, "camp 10 cleared"));
-        EXPECT_TRUE(Has(ms, "boss entry"));
-    }
+    ExpectALevelStory(ms, 1);
+    EXPECT_EQ(ScenesLoaded(run.out), std::vector<std::string>({"Level_08"}));
     std::filesystem::remove_all(dir);
 }
 
@@ -154,7 +201,7 @@ TEST(MainJob, AKilledRunResumesFromItsLastCheckpoint) {
     // The camps before the checkpoint are not fought (nor announced) again; the run goes on to the end.
     for (const char* before : {"camp 1 cleared", "camp 2 cleared", "camp 3 cleared", "checkpoint 1 saved"})
         EXPECT_FALSE(Has(ms, before)) << before;
-    EXPECT_EQ(ms.back().rfind("level end: ", 0), 0u) << ms.back();
+    ExpectALevelStory(ms, 4);
     std::filesystem::remove_all(dir);
 }
 
@@ -188,7 +235,8 @@ TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
     ASSERT_FALSE(ms.empty());
     EXPECT_EQ(ms.front(), "signed in");
     EXPECT_TRUE(Has(ms, "player spawned"));
-    EXPECT_EQ(ms.back().rfind("level end: ", 0), 0u) << ms.back();
+    ExpectALevelStory(ms, 1);
+    EXPECT_EQ(ScenesLoaded(first.out), std::vector<std::string>({"Boot", "MainMenu", "Level_08"}));
 
     // The same player comes back: no terms, no name step, the same guest name.
     const GameRun second = RunBrawler(args);
@@ -200,6 +248,10 @@ TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
     EXPECT_EQ(firstName[1], secondName[1]);
     ms = Milestones(second.out);
     ASSERT_FALSE(ms.empty());
-    EXPECT_EQ(ms.back().rfind("level end: ", 0), 0u) << ms.back();
+    // The first run's level end leaves its last checkpoint saved, so the second goes on from there.
+    EXPECT_TRUE(std::any_of(ms.begin(), ms.end(), [](const std::string& m) { return m.starts_with("resumed from checkpoint "); }))
+        << second.out;
+    ExpectALevelStory(ms, 0);
+    EXPECT_EQ(ScenesLoaded(second.out), std::vector<std::string>({"Boot", "MainMenu", "Level_08"}));
     std::filesystem::remove_all(dir);
 }

@@ -372,7 +372,7 @@ TEST(NavMeshWorld, DestinationSetEveryFrameIsFollowed) {
     EXPECT_LE(Horizontal(world.Position(id), {17, 0, 17}), 0.1f);
 }
 
-TEST(NavMeshWorld, DestinationAndPendingFollowUnitysRules) {
+TEST(NavMeshWorld, DestinationAndPendingFollowTheAgentsRules) {
     NavMeshWorld world;
     ASSERT_TRUE(world.Build(OpenFloor()));
     const NavAgentId id = world.AddAgent({3, 0, 3});

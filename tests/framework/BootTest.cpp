@@ -17,13 +17,13 @@ class BootFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Engine::Reset();
-        engine::Debug::unityLoggerEnabled() = true;
+        engine::Debug::loggerEnabled() = true;
         engine::RegisterEngineTypes();
         RegisterBootTypes();
     }
     void TearDown() override {
         engine::Engine::Reset();
-        engine::Debug::unityLoggerEnabled() = true;
+        engine::Debug::loggerEnabled() = true;
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine::Engine::Get().Step(1.f / 60.f);
@@ -34,11 +34,11 @@ TEST_F(BootFixture, BootRunsOneFrameSilencesTheLogAndLoadsSceneOne) {
     engine::SceneManager::LoadScene(0);
     Frames(1);
     ASSERT_EQ(engine::SceneManager::GetActiveScene().name, "Boot");
-    EXPECT_FALSE(engine::Debug::unityLoggerEnabled());
+    EXPECT_FALSE(engine::Debug::loggerEnabled());
     engine::Debug::ClearCapture();
     engine::Debug::Log("after boot");
     EXPECT_TRUE(engine::Debug::Captured().empty());
-    engine::Debug::unityLoggerEnabled() = true; // scene 1 may log its own set-up errors here
+    engine::Debug::loggerEnabled() = true; // scene 1 may log its own set-up errors here
     Frames(1);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 1);
 }

@@ -71,7 +71,7 @@ protected:
     void SetUp() override {
         engine::Engine::Reset();
         engine::ResetApplicationSettings();
-        engine::Debug::unityLoggerEnabled() = true;
+        engine::Debug::loggerEnabled() = true;
         engine::Debug::ClearCapture();
         engine::RegisterEngineTypes();
         Velqo::Utils::RegisterUtilityTypes();
@@ -94,7 +94,7 @@ protected:
         ILobbyPlatform::Current().reset();
         ResetLobbyState();
         platform::PlayerPrefs::Close();
-        engine::Debug::unityLoggerEnabled() = true;
+        engine::Debug::loggerEnabled() = true;
         fs::remove_all(dir);
     }
     // One type per name: the registry keeps one name per type.

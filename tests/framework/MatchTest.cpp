@@ -179,7 +179,7 @@ TEST_F(Match, TheActorListFollowsSpawnsAndDepartures) {
     record->Name = "Bot_1";
     record->Actor = body->transform();
 
-    kv_EventHandler::OnRemoteActorChange("Bot_1", nullptr, true); // not built yet
+    kv_EventHandler::OnRemoteActorChange("Bot_1", nullptr, true); // no actor data
     EXPECT_TRUE(Debug::CapturedContains("Actor data for Bot_1 has not been build yet.", LogType::Warning, false));
     EXPECT_TRUE(gm->OthersActorsInScene.empty());
 

@@ -66,3 +66,31 @@ TEST_F(ClubScene, ThePlayerWalksToAPlacedClubTakesItAndWearsItOut) {
 
 } // namespace
 } // namespace playertest
+
+namespace playertest {
+namespace {
+
+TEST_F(ClubScene, AThrownClubIsNotTakenStraightBackByTheThrowerStandingOverIt) {
+    Spawn(kPlacedClub);
+    input->At(0).SetAxis("Vertical", 1.f);
+    for (int i = 0; i < 120 && guns->CustomLoadoutWeapons.empty(); ++i) Frames(5);
+    input->At(0).SetAxis("Vertical", 0.f);
+    ASSERT_EQ(guns->CustomLoadoutWeapons, std::vector<int>({Club}));
+    RunSeconds(3.f);
+    ASSERT_EQ(guns->GetCurrentGunID(), Club);
+
+    // The long press throws the held weapon at the throw point, inside the player's own trigger.
+    guns->ThrwoCurrent(true);
+    auto pickUps = engine::FindObjectsOfType<kv_GunPickUp>();
+    ASSERT_EQ(pickUps.size(), 1u) << "the throw leaves a pick-up";
+    kv_GunPickUp* thrown = pickUps.front();
+    EXPECT_TRUE(guns->CustomLoadoutWeapons.empty());
+    EXPECT_FALSE(thrown->PickupOnCollide) << "from the moment it exists";
+    const engine::Ref<kv_GunPickUp> ref(thrown);
+    RunSeconds(1.8f);
+    EXPECT_TRUE(guns->CustomLoadoutWeapons.empty()) << "taken back within its first 2 s";
+    EXPECT_TRUE(ref) << "still on the ground";
+}
+
+} // namespace
+} // namespace playertest

@@ -1,6 +1,6 @@
 #pragma once
 // A level for the player's body: offline room, game manager, match timer and room menu, a
-// floor, a pick-up manager and stand-ins for the later pieces; the game manager spawns the
+// floor, a pick-up manager and stand-ins for the pieces above the player; the game manager spawns the
 // shipped "Player" template on it. Input comes from a script, with the cursor locked.
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Static physics colliders as walkable geometry: what the player stands on and bumps into is
 // what agents walk on and around. Left out: triggers, colliders that move with a rigidbody,
-// and whatever sits on a navigation agent or a character controller (as Unity's NavMeshSurface
+// and whatever sits on a navigation agent or a character controller (as a navigation surface
 // leaves agents out: every agent, and the player, would stand in a hole of its own).
 #include "engine/navigation/ColliderSources.h"
 

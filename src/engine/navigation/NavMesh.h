@@ -1,5 +1,5 @@
 #pragma once
-// Unity's NavMesh class: queries on the loaded scenes' navigation mesh, area names and costs,
+// The navigation mesh: queries on the loaded scenes' navigation mesh, area names and costs,
 // and the helpers geometry collectors use. The mesh is built from the scenes' walkable
 // geometry when first needed after a load (see NavigationSystem).
 #include <optional>

@@ -1,5 +1,5 @@
 #pragma once
-// Unity's NavMeshAgent: a DetourCrowd agent that moves its object along paths on the loaded
+// The navigation agent: a DetourCrowd agent that moves its object along paths on the loaded
 // scenes' navigation mesh. Enabling it snaps the object to the mesh; the navigation system moves
 // it once per frame after Update (nothing moves while time is frozen). Its fields are applied to
 // the simulation every frame; moving the object from elsewhere moves the agent along the mesh.
@@ -16,7 +16,7 @@ class NavMeshAgent final : public Component {
 public:
     ~NavMeshAgent() override;
 
-    // steering (Unity's defaults)
+    // steering (the engine's defaults)
     float speed = 3.5f;
     float angularSpeed = 120.0f;  // degrees per second, while updateRotation
     float acceleration = 8.0f;

@@ -29,7 +29,7 @@ namespace {
 constexpr int kMaxQueryNodes = 4096;
 constexpr int kNavMeshMaxVertsPerPoly = 6;
 
-// Recast areas: 0 is "null" (solid, not walkable); Unity area k is stored as k + 1. Geometry of
+// Recast areas: 0 is "null" (solid, not walkable); engine area k is stored as k + 1. Geometry of
 // the "Not Walkable" area is rasterised as kForbiddenArea, which Recast's filters treat as a
 // surface (so a low one is not stepped onto as a mere curb), and is made null afterwards.
 constexpr unsigned char kForbiddenArea = 62;

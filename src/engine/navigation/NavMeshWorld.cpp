@@ -199,7 +199,7 @@ bool NavMeshWorld::Raycast(const glm::vec3& from, const glm::vec3& to, NavMeshHi
     if (!Snap(from, filter, startRef, start)) {
         hit.position = from;
         hit.distance = 0.0f;
-        hit.hit = true;  // Unity: a source off the mesh counts as blocked at once
+        hit.hit = true;  // a source off the mesh counts as blocked at once
         return true;
     }
     float t = 0.0f;

@@ -7,7 +7,7 @@
 // Coordinates are passed through unchanged (Y up). Everything is single-threaded at query
 // and update time and deterministic for a given sequence of calls.
 //
-// Areas follow Unity's conventions: a triangle carries an area index 0..15 (0 = "Walkable",
+// Areas: a triangle carries an area index 0..15 (0 = "Walkable",
 // 1 = "Not Walkable", 2 = "Jump"); area 1 is never walkable. An area mask has bit (1 << area)
 // set for each area it accepts; kAllAreas accepts every area.
 #include <cstdint>
@@ -39,7 +39,7 @@ struct NavMeshBuildSettings {
     float agentHeight = 2.0f;     // clearance needed under overhangs
     float agentMaxClimb = 0.4f;   // step height
     float agentMaxSlope = 45.0f;  // degrees
-    float cellSize = 0.5f / 3.0f;  // voxel size in XZ (metres); Unity's default, a third of the radius
+    float cellSize = 0.5f / 3.0f;  // voxel size in XZ (metres); the default, a third of the radius
     float cellHeight = 0.1f;      // voxel size in Y (metres)
     int tileSize = 128;           // tile side in cells (the mesh is tiled; 128 cells = 21.3 m)
     float minRegionArea = 2.0f;   // m²; smaller isolated islands are dropped
@@ -109,7 +109,7 @@ enum class ObstacleAvoidanceType {
     HighQualityObstacleAvoidance = 4,
 };
 
-// Per-agent parameters (Unity's defaults). Angular speed is applied by the component.
+// Per-agent parameters (the engine's defaults). Angular speed is applied by the component.
 struct NavAgentParams {
     float radius = 0.5f;
     float height = 2.0f;
@@ -163,7 +163,7 @@ public:
     // Walks the mesh surface from `from` towards `to`; true when an edge blocks the way (hit holds
     // the blocking point), false when `to` is reached (hit holds `to` on the mesh).
     bool Raycast(const glm::vec3& from, const glm::vec3& to, NavMeshHit& hit, int areaMask = kNavAllAreas) const;
-    // Unity's NavMesh.SetAreaCost / GetAreaCost (global; default 1).
+    // Area costs, global to the world (default 1).
     void SetAreaCost(int area, float cost);
     float GetAreaCost(int area) const;
 
@@ -199,7 +199,7 @@ public:
     glm::vec3 Position(NavAgentId id) const;
     glm::vec3 Velocity(NavAgentId id) const;
     glm::vec3 DesiredVelocity(NavAgentId id) const;
-    // Unity's rules: the destination on the mesh while there is a path or a pending one, else the
+    // The destination on the mesh while there is a path or a pending one, else the
     // agent's position; infinity when the agent is not on the mesh.
     glm::vec3 Destination(NavAgentId id) const;
     // The next corner of the path the agent steers to (its position without a path).

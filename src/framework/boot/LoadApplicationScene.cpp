@@ -4,6 +4,6 @@
 #include "engine/SceneManager.h"
 
 void LoadApplicationScene::Start() {
-    engine::Debug::unityLoggerEnabled() = false;
+    engine::Debug::loggerEnabled() = false;
     engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().buildIndex + 1);
 }

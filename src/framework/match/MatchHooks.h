@@ -1,8 +1,8 @@
 #pragma once
-// What the match layer needs from subsystems built on top of it. Each later piece
-// implements the interface on one of its components (found by a scene search, so it is
-// gone with its scene) or installs a static hook; without them the match layer behaves
-// as a level without those pieces does.
+// What the match layer needs from subsystems above it. Each such piece implements the
+// interface on one of its components (found through the engine's index, so it is gone with
+// its scene) or installs a static hook; without them the match layer behaves as a level
+// without those pieces does. Seams.h lists which piece binds each.
 #include <functional>
 #include <string>
 
@@ -114,7 +114,7 @@ public:
     virtual void SaveMatchStats(int score, int kills, int deaths) = 0;
 };
 
-// Static hooks of later pieces, with the answers a level without them gives.
+// Static hooks of the pieces above, with the answers a level without them gives.
 struct MatchHooks {
     // The tutorial flow: complete (true) unless it says otherwise; forced (false).
     static std::function<bool()>& IsTutorialComplete();

@@ -1,0 +1,78 @@
+// The shipped scenes, loaded through the game session as the main job loads them, find every
+// seam they look up bound, but for those whose piece the game doesn't have.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/GameSession.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/SceneManager.h"
+#include "framework/match/Seams.h"
+
+namespace {
+
+std::vector<std::string> UnboundNames(Seams::Where where) {
+    std::vector<std::string> names;
+    for (const Seams::Seam* s : Seams::Unbound(where)) names.push_back(s->name);
+    return names;
+}
+
+// Waits up to `seconds` of game time for the active scene to be `name`.
+bool StepUntilScene(const std::string& name, float seconds) {
+    for (float t = 0.f; t < seconds; t += 1.f / 30.f) {
+        if (engine::SceneManager::GetActiveScene().name == name) return true;
+        engine::Engine::Get().Step(1.f / 30.f);
+    }
+    return engine::SceneManager::GetActiveScene().name == name;
+}
+
+TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
+    const auto dir = std::filesystem::temp_directory_path() / ("brawler-seams-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        app::GameSession session(dir);
+        ASSERT_TRUE(session.ok());
+        engine::SceneManager::LoadScene(0);
+        ASSERT_TRUE(StepUntilScene("MainMenu", 30.f)) << "the boot scene goes on to the menu";
+        // What the menu still waits for: pieces the game doesn't have yet.
+        EXPECT_EQ(UnboundNames(Seams::Where::Menu),
+                  (std::vector<std::string>{"MatchHooks::IsTutorialComplete", "MatchHooks::GameText",
+                                            "kv_LobbyUI::NameFilter", "LobbyAudioHooks::BackgroundVolume"}));
+        // The boot scene silences the log, as a release build does; the level's report is read here.
+        engine::Debug::loggerEnabled() = true;
+        engine::Debug::ClearCapture();
+        engine::SceneManager::LoadScene("Level_08");
+        ASSERT_TRUE(StepUntilScene("Level_08", 5.f));
+        engine::Engine::Get().Run(3.f, 1.f / 30.f);
+        // What a level still waits for, each bound by a piece the game doesn't have yet: the
+        // in-match HUD, crosshair, music manager, inventory, cut-scenes, cover points, honor
+        // road, game texts, analytics, account client and developer tools.
+        const std::vector<std::string> levelWaits{
+            "MatchHooks::IsTutorialComplete", "MatchHooks::EquippedCharacterSkin", "MatchHooks::GameText",
+            "MatchHooks::HonorFromScore", "IMatchHud", "IMatchCrosshair", "IMatchAnalytics", "IMatchAccount",
+            "IWeaponHud", "IPlayerHud", "ICrosshair", "IPlayerAudioCues", "IEquippedInventory", "IScreenFade",
+            "ICameraAnimationReporter", "IHudNotificationBar", "IPatrolPointSource", "IEnemyKillFeed",
+            "IEnemyHitMarker", "IMajorEntryPoint", "IPauseMenuState", "IHonorRoad", "IOptionsCanvas",
+            "IBackgroundMusic", "CampaignHooks::LoadIgnoringMapProgressData"};
+        EXPECT_EQ(UnboundNames(Seams::Where::Level), levelWaits);
+        // Each was logged by name when the level started, once (those the menu shares were
+        // logged with the menu).
+        const auto menu = UnboundNames(Seams::Where::Menu);
+        const auto& log = engine::Debug::Captured();
+        for (const std::string& name : levelWaits) {
+            const std::string line = "Unbound seam " + name + ":";
+            const auto logged = std::count_if(log.begin(), log.end(),
+                                              [&](const engine::LogEntry& e) { return e.message.starts_with(line); });
+            EXPECT_EQ(logged, std::count(menu.begin(), menu.end(), name) ? 0 : 1) << line;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
