@@ -20,10 +20,7 @@ class ITacticsBrain;
 
 namespace Velqo::Framework::AI {
 
-class AIAttackTicketSystem : public engine::Component,
-                             public IAttackTicketSystem,
-                             public IAttackTicketQueries,
-                             public IAttackTicketOverride {
+class AIAttackTicketSystem : public engine::Component, public IAttackTicketOverride {
 public:
     // designer settings
     int maxAICanHaveAttackTicket = 1;
@@ -49,11 +46,10 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    // IAttackTicketSystem
-    void StartAttackTicketSystem() override;
-    // IAttackTicketQueries
-    bool IsAnyAIEngagedInCombat() const override;
-    bool RandomOffsetDuringMovementsWhileWaiting() const override { return randomOffsetDuringMovementsWhileWaiting; }
+    void StartAttackTicketSystem();
+    // Some enemy holds a ticket or waits for one while engaged in combat.
+    bool IsAnyAIEngagedInCombat() const;
+    bool RandomOffsetDuringMovementsWhileWaiting() const { return randomOffsetDuringMovementsWhileWaiting; }
 
     // The player attacks `agent`: it takes the ticket at once.
     void OverrideAttackTicketHolder(kv_AIShooterAgent* agent);

@@ -1,7 +1,7 @@
 #pragma once
 // What the enemy needs from pieces that sit elsewhere or above it: the saved progress and
 // camp sites (campaign), camp-fire resting (campaign), the enemy's senses and weapon, the
-// attack-ticket system's queries, the HUD's kill feed and hit marker, and the tutorial
+// HUD's kill feed and hit marker, and the tutorial
 // flow. Each is an interface one of their components implements, found through the engine's
 // index (or among the enemy's children); without it the enemy behaves as in a level without
 // that piece.
@@ -67,15 +67,6 @@ public:
     virtual engine::GameObject* CurrentWeaponObject() const = 0;
     // Stops the weapon's timed sequences (death).
     virtual void StopWeaponRoutines() = 0;
-};
-
-// What the brain asks of the attack-ticket system (held by the roster). Without one no
-// enemy is ever engaged and waiting spots get no random offset.
-class IAttackTicketQueries {
-public:
-    virtual ~IAttackTicketQueries() = default;
-    virtual bool IsAnyAIEngagedInCombat() const = 0;
-    virtual bool RandomOffsetDuringMovementsWhileWaiting() const = 0;
 };
 
 // The scene's cover-point manager: patrol waypoints of a camp. Without one an enemy out of

@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "ai/AttackTicketSystem.h"
 #include "ai/EnemyHooks.h"
 #include "ai/kv_AIShooterAgent.h"
 #include "ai/kv_AIShooterHealth.h"
@@ -53,7 +54,7 @@ void kv_AIMananger::Awake() { GameManager = kv_GameManager::Instance(); }
 void kv_AIMananger::Start() {
     if (!IsBrowlerMode()) return;
     for (auto* c : gameObject()->GetComponentsInChildren<engine::Component>(true)) {
-        if (auto* tickets = dynamic_cast<IAttackTicketSystem*>(c)) {
+        if (auto* tickets = dynamic_cast<Velqo::Framework::AI::AIAttackTicketSystem*>(c)) {
             AIAttackTicketSystem_ = tickets;
             const kv_GameData* data = kv_GameData::Instance();
             if (data && data->enemyAttackTicketSystem)

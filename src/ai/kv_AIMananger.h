@@ -16,13 +16,9 @@ class kv_AIShooterAgent;
 class kv_FighterBrainBT;
 class kv_GameManager;
 class ITutorialKillSteps;
-
-// The attack-ticket system the roster owns as a child; without one the roster runs none.
-class IAttackTicketSystem {
-public:
-    virtual ~IAttackTicketSystem() = default;
-    virtual void StartAttackTicketSystem() = 0;
-};
+namespace Velqo::Framework::AI {
+class AIAttackTicketSystem;
+}
 
 class kv_AIMananger : public kv_RoomBehaviour, public ICampSurvivorCount, public IBotKillRecord {
 public:
@@ -54,7 +50,8 @@ public:
     std::vector<PlayersSlots> Team1PlayersSlots;
     std::vector<PlayersSlots> Team2PlayersSlots;
     engine::Ref<kv_GameManager> GameManager;
-    IAttackTicketSystem* AIAttackTicketSystem_ = nullptr; // a component among our children
+    // The attack-ticket system among our children; without one the roster runs none.
+    engine::Ref<Velqo::Framework::AI::AIAttackTicketSystem> AIAttackTicketSystem_;
 
     kv_AIMananger();
     // The scene's roster, found on first use and cached; null when the scene has none.

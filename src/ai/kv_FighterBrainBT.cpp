@@ -9,6 +9,7 @@
 #include "ai/kv_AIMananger.h"
 #include "ai/kv_AIShooterAgent.h"
 #include "ai/kv_AIShooterHealth.h"
+#include "ai/AttackTicketSystem.h"
 #include "ai/TauntAudioLib.h"
 #include "combat/AttackableObject.h"
 #include "combat/CombatAnimEventSystem.h"
@@ -319,11 +320,10 @@ void kv_FighterBrainBT::SetOverrideRun(bool run) {
     if (AIAnim) AIAnim->overrideRun = run;
 }
 
-IAttackTicketQueries* kv_FighterBrainBT::TicketQueries() const {
+Velqo::Framework::AI::AIAttackTicketSystem* kv_FighterBrainBT::TicketQueries() const {
     kv_AIMananger* roster = kv_AIMananger::Instance();
-    if (roster && roster->AIAttackTicketSystem_)
-        if (auto* q = dynamic_cast<IAttackTicketQueries*>(roster->AIAttackTicketSystem_)) return q;
-    return FindImplementation<IAttackTicketQueries>();
+    if (roster && roster->AIAttackTicketSystem_) return roster->AIAttackTicketSystem_.get();
+    return engine::FindObjectOfType<Velqo::Framework::AI::AIAttackTicketSystem>();
 }
 
 // Every enemy asks on every tick; a scene search each time is what a crowded level cannot
@@ -375,7 +375,7 @@ void kv_FighterBrainBT::UpdateRange() {
                 if (kv_AIMananger* roster = kv_AIMananger::Instance())
                     roster->AIHasSpottedAnEnemy(this, target, agent->campId);
             }
-            const IAttackTicketQueries* tickets = TicketQueries();
+            const auto* tickets = TicketQueries();
             const bool anyEngaged = tickets && tickets->IsAnyAIEngagedInCombat();
             const float d = glm::distance(target->position(), homePosition);
             bool engaged = agent->hasAttackTicket || agent->waitingForAttackTicket;
@@ -617,7 +617,7 @@ void kv_FighterBrainBT::MovementWhileWaitingForTheTicket(engine::Transform* tr) 
     Invoke(SetRandomIdleTypeMethod, 3.f);
     _canMoveWhileWaitingForTheTicket = false;
     canMoveFromTicketSystem = false;
-    const IAttackTicketQueries* tickets = TicketQueries();
+    const auto* tickets = TicketQueries();
     const bool randomOffset = tickets && tickets->RandomOffsetDuringMovementsWhileWaiting();
     const glm::vec3 spot =
         WaitingSpot(*tr, agent->waitingForAttackTicketPosition, randomOffset, agent->CurrentAttackDistance);

@@ -25,6 +25,9 @@
 
 class kv_AIAnimation;
 class kv_AIShooterAgent;
+namespace Velqo::Framework::AI {
+class AIAttackTicketSystem;
+}
 struct TauntAudioLib;
 namespace engine {
 class AudioSource;
@@ -189,7 +192,7 @@ private:
     void OnAgentDeath() { StopBrain(); }
     engine::Routine OutOfArenaGuard();
     engine::NavMeshAgent* NavAgent();
-    IAttackTicketQueries* TicketQueries() const;
+    Velqo::Framework::AI::AIAttackTicketSystem* TicketQueries() const;
     IPlayerRestingState* RestingState();
     bool TicketSystemOn() const;
     bool IsAlive() const;
