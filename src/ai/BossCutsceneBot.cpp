@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "framework/match/kv_EventHandler.h"
+#include "player/CineCameraController.h"
 
 CutsceneBot::CutsceneBot() {
     RegisterMethod(MoveBotMethod, [this] { MoveBot(); });
@@ -24,7 +25,7 @@ void CutsceneBot::Awake() {
     navMeshAgent = GetComponent<engine::NavMeshAgent>();
     anim = gameObject()->GetComponentInChildren<engine::Animator>(true);
     aiAnim = gameObject()->GetComponentInChildren<kv_AIAnimation>(true);
-    cameraController = engine::FindObjectOfType<IBossEntryCamera>();
+    cameraController = engine::FindObjectOfType<CineCameraController>();
     BotVisibility = false;
     StartBrain = false;
 }
@@ -46,13 +47,23 @@ void CutsceneBot::Update() {
     if (engine::Input::GetKeyDown(engine::KeyCode::B)) StartFighting();
 }
 
+IMajorEntryPoint* CutsceneBot::EntryPoint() {
+    if (!cutsceneHandler) cutsceneHandler = engine::FindObjectOfType<IMajorEntryPoint>();
+    return cutsceneHandler.get();
+}
+
+CineCameraController* CutsceneBot::Director() {
+    if (!cameraController) cameraController = engine::FindObjectOfType<CineCameraController>();
+    return cameraController.get();
+}
+
 void CutsceneBot::OnBossEntry() {
     if (entered_) return;
     entered_ = true;
     BotVisibility = true;
     if (brain) brain->ToggleSkinMeshes(true);
-    if (cutsceneHandler)
-        if (engine::Transform* entry = cutsceneHandler->MajorEntryTransform())
+    if (IMajorEntryPoint* handler = EntryPoint())
+        if (engine::Transform* entry = handler->EntryTransform())
             transform()->SetPositionAndRotation(entry->position(), entry->rotation());
     if (anim) {
         anim->SetBool("isGround", true);
@@ -60,10 +71,11 @@ void CutsceneBot::OnBossEntry() {
         anim->SetFloat("Vertical", 0.5f);
         anim->SetFloat("Turn", 0.f);
     }
-    // Listen from the entry on: a fade that ends before the walk still counts.
-    if (cameraController && !fadeSubscribed_) {
-        cameraController->FadeCompleted().Add({this, &CutsceneBot::OnFadeComplete});
-        fadeSubscribed_ = true;
+    // Listen from the entry on: the director's fade may end before the walk does, and the
+    // brain would otherwise wait for a fade that never comes again.
+    if (CineCameraController* director = Director(); director && !fadeSource_) {
+        director->OnFadeComplete.Add({this, &CutsceneBot::OnFadeComplete});
+        fadeSource_ = director;
     }
     MoveBot();
     Invoke(SetCameraAndEffectMethod, CameraDelay);
@@ -85,9 +97,12 @@ engine::Routine CutsceneBot::Walk() {
 }
 
 void CutsceneBot::SetCameraAndEffect() {
-    if (!cameraController) return;
-    cameraController->ShowMajorEntry();
-    cameraController->RaiseSlowMotion(SlowMotionRegainDelay);
+    if (CineCameraController* director = Director()) {
+        director->ChangeCameraState(eCameraState::CutsceneCamera);
+        director->SetCameraForMajorEntry();
+    }
+    if (CineCameraController::SlowMotionEffectEventDelegate.Count() > 0)
+        CineCameraController::SlowMotionEffectEventDelegate.Invoke(SlowMotionRegainDelay);
 }
 
 void CutsceneBot::OnFadeComplete() {
@@ -108,7 +123,7 @@ void CutsceneBot::StartFighting() {
 }
 
 void CutsceneBot::Unsubscribe() {
-    if (!fadeSubscribed_ || !cameraController) return;
-    cameraController->FadeCompleted().Remove({this, &CutsceneBot::OnFadeComplete});
-    fadeSubscribed_ = false;
+    if (CineCameraController* director = fadeSource_.get())
+        director->OnFadeComplete.Remove({this, &CutsceneBot::OnFadeComplete});
+    fadeSource_ = {};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The boss's entrance: hidden and idle until the boss-entry event, then it appears at the
-// marked entry point and walks 10 m forward while the camera plays its cut-scene; once the
-// walk has ended and a fade has completed (in either order) its brain starts.
+// marked entry point and walks 10 m forward while the camera director plays its cut-scene
+// camera with a slow motion; once the walk has ended and the director's fade back to play
+// has completed (in either order) its brain starts.
 #include "ai/BossEntryHooks.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
@@ -11,6 +12,7 @@ namespace engine {
 class Animator;
 class NavMeshAgent;
 } // namespace engine
+class CineCameraController;
 class ITacticsBrain;
 class kv_AIAnimation;
 
@@ -28,7 +30,8 @@ public:
     engine::Ref<engine::NavMeshAgent> navMeshAgent;
     engine::Ref<engine::Animator> anim;
     engine::Ref<kv_AIAnimation> aiAnim; // the locomotion driver, off while the boss is hidden
-    InterfaceRef<IBossEntryCamera> cameraController;
+    engine::Ref<CineCameraController> cameraController;
+    // Read by the brain: it shows the body only once visible and starts only once allowed.
     bool BotVisibility = false;
     bool StartBrain = false;
 
@@ -48,11 +51,15 @@ public:
 
 private:
     engine::Routine Walk();
+    // The scene's entry point and camera director, looked up again only when the scene had
+    // none when this boss woke.
+    IMajorEntryPoint* EntryPoint();
+    CineCameraController* Director();
     void OnFadeComplete();
     void Unsubscribe();
     void StartFighting();
     bool entered_ = false;
     bool walkEnded_ = false;
     bool fadeSeen_ = false;
-    bool fadeSubscribed_ = false;
+    engine::Ref<CineCameraController> fadeSource_; // the director whose fade we listen to
 };

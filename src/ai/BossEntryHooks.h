@@ -1,9 +1,6 @@
 #pragma once
-// What the boss entry needs from the scene: the marked entry point (the level's real-time
-// cut-scene handler) and the camera director. Both are found by a scene search; without
-// them the boss still walks in and starts on the developer key.
-#include "framework/events/Multicast.h"
-
+// The marked place and facing at which the boss makes its entry: the level's real-time
+// cut-scene handler provides it. Without one the boss enters where it stands.
 namespace engine {
 class Transform;
 }
@@ -11,16 +8,5 @@ class Transform;
 class IMajorEntryPoint {
 public:
     virtual ~IMajorEntryPoint() = default;
-    virtual engine::Transform* MajorEntryTransform() const = 0;
-};
-
-class IBossEntryCamera {
-public:
-    virtual ~IBossEntryCamera() = default;
-    // Switches to the cut-scene camera and plays the major-entry camera animation.
-    virtual void ShowMajorEntry() = 0;
-    // The camera director's slow motion with the given regain delay (nothing without listeners).
-    virtual void RaiseSlowMotion(float regainDelay) = 0;
-    // Raised when a fade back to play has finished.
-    virtual Velqo::Framework::Events::Multicast<>& FadeCompleted() = 0;
+    virtual engine::Transform* EntryTransform() const = 0;
 };

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "ai/BossCutsceneBot.h"
 #include "ai/kv_AIAnimation.h"
 #include "ai/kv_AIMananger.h"
 #include "ai/kv_AIShooterAgent.h"
@@ -101,6 +102,7 @@ void kv_FighterBrainBT::Start() {
     homePosition = transform()->position();
     cae = agent->cae;
     if (!cae) cae = gameObject()->GetComponentInChildren<CombatAnimEventSystem>(true);
+    cutsceneBot = GetComponent<CutsceneBot>();
     _waitingTicketFollowRange = agent->FollowRange * 2.f / 3.f;
 
     csm = gameObject()->GetComponentInChildren<CombatStanceManager>(true);
@@ -159,6 +161,8 @@ void kv_FighterBrainBT::StartBrain() {
     if (ownBlackboard_ || !agent) return;
     // The dead stay down; re-entering the camp site must not bring the brain back.
     if (agent->death) return;
+    // The boss waits for its entrance, whatever wakes its camp.
+    if (cutsceneBot && !cutsceneBot->StartBrain) return;
     sharedBlackboard_ = bt::Blackboard::Shared(SharedBlackboardName);
     ownBlackboard_ = bt::Blackboard::Create(bt::Clock::Shared(), sharedBlackboard_);
     ownBlackboard_->Set(BB_Key_PlayerInRange, false);
@@ -262,7 +266,11 @@ void kv_FighterBrainBT::PlayerEntersCampSite(int campId) {
     ToggleSkinMeshes(true);
 }
 
-void kv_FighterBrainBT::ToggleSkinMeshes(bool enable) { bodyVisible = enable; }
+void kv_FighterBrainBT::ToggleSkinMeshes(bool enable) {
+    // The boss stays hidden until its entrance.
+    if (enable && cutsceneBot && !cutsceneBot->BotVisibility) return;
+    bodyVisible = enable;
+}
 
 void kv_FighterBrainBT::AlertAIAsAllyHasDetectedTheEnemy(engine::Transform* target) {
     engine::Debug::Log("AlertAIAsAllyHasDetectedTheEnemy");

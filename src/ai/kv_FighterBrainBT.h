@@ -23,6 +23,7 @@
 #include "platform/behaviour_tree/BehaviourTree.h"
 #include "player/PlayerHooks.h"
 
+class CutsceneBot;
 class kv_AIAnimation;
 class kv_AIShooterAgent;
 namespace Velqo::Framework::AI {
@@ -86,6 +87,7 @@ public:
     engine::Ref<kv_AIAnimation> AIAnim;   // the animator driver, whose overrideRun the movement sets
     engine::Ref<Velqo::Framework::Combat::CombatStanceManager> csm;
     engine::Ref<Velqo::Framework::Combat::CombatAnimEventSystem> cae;
+    engine::Ref<CutsceneBot> cutsceneBot; // the boss's entrance, whose flags hold the brain and the body back
     glm::vec3 homePosition{0.f};
     engine::Ref<engine::Transform> BB_PlayerTarget;
     engine::Ref<Velqo::Framework::Combat::AttackableObject> BB_PlayerTarget_AttackableObject;

@@ -5,8 +5,10 @@
 #include "campaign/BrawlerGameProgressController.h"
 #include "campaign/CampaignSeams.h"
 #include "campaign/CheckpointAreaTrigger.h"
+#include "campaign/CutsceneCameraHandler.h"
 #include "campaign/LevelEndUi.h"
 #include "campaign/ObjectiveMarker.h"
+#include "campaign/RealtimeCutsceneHandler.h"
 #include "campaign/RestingMarkers.h"
 #include "campaign/RestingSystem.h"
 #include "campaign/UI_CheckpointsProgress.h"
@@ -36,6 +38,11 @@ void RegisterCampaignTypes() {
     r.Register<CheckpointAreaTrigger>("CheckpointAreaTrigger")
         .Base<AreaReachedTrigger>()
         .Field("checkPointId", &CheckpointAreaTrigger::checkPointId);
+
+    // in-engine cut-scenes
+    r.Register<RealtimeCutsceneHandler>("RealtimeCutsceneHandler")
+        .Field("MajorEntryTransform", &RealtimeCutsceneHandler::MajorEntryTransform);
+    r.Register<CutsceneCameraHandler>("CutsceneCameraHandler");
 
     r.Register<RestingSystem>("RestingSystem");
     r.Register<IRestAnimationPlayingObject>("IRestAnimationPlayingObject");

@@ -1,7 +1,7 @@
 #pragma once
-// What the camera director needs from pieces above it: the scene's full-screen fade
-// overlay and the cut-scene camera's animation-completion reporter. Each is implemented by
-// a component of that piece.
+// What the camera director needs from the scene: the full-screen fade overlay and the
+// cut-scene camera's animation-completion reporter (the campaign's cut-scene camera
+// handler). Without an overlay a fade back to play completes at once.
 #include "framework/events/Multicast.h"
 
 // The full-screen fade overlay.

@@ -11,6 +11,7 @@
 
 #include "BrawlerRoom.h"
 #include "ai/AIRegistration.h"
+#include "ai/BossCutsceneBot.h"
 #include "ai/BotSpawnManager.h"
 #include "ai/EnemyHooks.h"
 #include "ai/kv_AIMananger.h"
@@ -496,6 +497,50 @@ TEST_F(EnemyScene, CampEnemyWakesWalksToThePlayerAttacksAndDiesToThePlayersHits)
     ASSERT_EQ(kills.size(), 1u);
     EXPECT_EQ(kills[0].Killed, a->AIName());
     EXPECT_EQ(botKills, std::vector<int>{1});
+}
+
+// ------------------------------------------------------------------ the boss
+
+TEST_F(EnemyScene, TheBossStaysHiddenAndIdleWhileItsCampHasOthersAndEntersWhenItIsTheLast) {
+    engine::Engine::Get().CreateGameObject("CampSite10")->AddComponent<TestCampSite>();
+    auto* spawner = engine::Engine::Get().CreateGameObject("BotSpawner")
+                        ->AddComponent<Velqo::Framework::AI::BotSpawnManager>();
+    spawner->transform()->SetPosition({0.f, 0.f, -250.f}); // the shipped boss camp round the origin
+    spawner->botHolderName = "Level_08_Bots";
+    Frame(2); // spawned, then every brain set up
+    kv_AIShooterAgent* bossAgent = nullptr;
+    std::vector<kv_AIShooterAgent*> others;
+    for (kv_AIShooterAgent* a : roster->GetAIsBelongsToCamp(10)) {
+        if (a->GetComponent<CutsceneBot>()) bossAgent = a;
+        else others.push_back(a);
+    }
+    ASSERT_TRUE(bossAgent) << "the shipped boss camp has its boss";
+    ASSERT_EQ(others.size(), 2u);
+    kv_FighterBrainBT* boss = Brain(bossAgent);
+    const auto hiddenAndIdle = [&](const char* when) {
+        EXPECT_FALSE(boss->IsBrainStarted()) << when;
+        EXPECT_FALSE(boss->bodyVisible) << when;
+    };
+    hiddenAndIdle("before the camp is reached");
+
+    CampSiteEvents::PlayerEntersCampSite.Invoke(10);
+    for (kv_AIShooterAgent* a : others) EXPECT_TRUE(Brain(a)->IsBrainStarted());
+    hiddenAndIdle("camp entered");
+    boss->StartBrain();
+    boss->ToggleSkinMeshes(true);
+    hiddenAndIdle("asked directly");
+
+    others[0]->AIHealth->DoDamage(1000, "Arms", {}, 0, false, Team::Team1, false, 0, AttackName::None);
+    Frame();
+    CampSiteEvents::PlayerEntersCampSite.Invoke(10);
+    Frame();
+    hiddenAndIdle("one other left");
+
+    others[1]->AIHealth->DoDamage(1000, "Arms", {}, 0, false, Team::Team1, false, 0, AttackName::None);
+    EXPECT_EQ(botKills, (std::vector<int>{10, 10}));
+    EXPECT_TRUE(bossAgent->GetComponent<CutsceneBot>()->BotVisibility) << "the last of its camp enters";
+    EXPECT_TRUE(boss->bodyVisible);
+    EXPECT_FALSE(boss->IsBrainStarted()) << "it fights once its entrance is over";
 }
 
 } // namespace

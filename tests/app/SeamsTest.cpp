@@ -51,14 +51,14 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         ASSERT_TRUE(StepUntilScene("Level_08", 5.f));
         engine::Engine::Get().Run(3.f, 1.f / 30.f);
         // What a level still waits for, each bound by a piece the game doesn't have yet: the
-        // in-match HUD, crosshair, music manager, inventory, cut-scenes, cover points, honor
+        // in-match HUD, crosshair, music manager, inventory, cover points, honor
         // road, game texts, analytics, account client and developer tools.
         const std::vector<std::string> levelWaits{
             "MatchHooks::IsTutorialComplete", "MatchHooks::EquippedCharacterSkin", "MatchHooks::GameText",
             "MatchHooks::HonorFromScore", "IMatchHud", "IMatchCrosshair", "IMatchAnalytics", "IMatchAccount",
             "IWeaponHud", "IPlayerHud", "ICrosshair", "IPlayerAudioCues", "IEquippedInventory", "IScreenFade",
-            "ICameraAnimationReporter", "IHudNotificationBar", "IPatrolPointSource", "IEnemyKillFeed",
-            "IEnemyHitMarker", "IMajorEntryPoint", "IPauseMenuState", "IHonorRoad", "IOptionsCanvas",
+            "IHudNotificationBar", "IPatrolPointSource", "IEnemyKillFeed",
+            "IEnemyHitMarker", "IPauseMenuState", "IHonorRoad", "IOptionsCanvas",
             "IBackgroundMusic", "CampaignHooks::LoadIgnoringMapProgressData"};
         EXPECT_EQ(UnboundNames(Seams::Where::Level), levelWaits);
         // Each was logged by name when the level started, once (those the menu shares were
