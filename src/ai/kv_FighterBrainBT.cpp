@@ -1,6 +1,7 @@
 #include "ai/kv_FighterBrainBT.h"
 
 #include <cmath>
+#include <utility>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -19,6 +20,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
+#include "engine/SessionState.h"
 #include "engine/Time.h"
 #include "engine/animation/Animator.h"
 #include "engine/media/Audio.h"
@@ -52,14 +54,12 @@ glm::vec3 Flat(glm::vec3 v) {
 }
 
 // The shared clock runs once per frame, whichever brain gets there first.
+// The frame it last ran in is session state: a new engine counts frames from 0 again.
 void AdvanceSharedClockOncePerFrame() {
-    static long lastFrame = -1;
-    static double lastTime = -1.0;
-    const long frame = engine::Time::frameCount();
-    const double now = engine::Time::timeAsDouble();
-    if (frame == lastFrame && now == lastTime) return;
-    lastFrame = frame;
-    lastTime = now;
+    static engine::SessionValue<std::pair<long, double>> last{{-1, -1.0}};
+    const std::pair<long, double> now{engine::Time::frameCount(), engine::Time::timeAsDouble()};
+    if (now == last.get()) return;
+    last.get() = now;
     bt::Clock::Shared().Advance(engine::Time::deltaTime());
 }
 
@@ -334,8 +334,7 @@ Velqo::Framework::AI::AIAttackTicketSystem* kv_FighterBrainBT::TicketQueries() c
     return engine::FindObjectOfType<Velqo::Framework::AI::AIAttackTicketSystem>();
 }
 
-// Every enemy asks on every tick; a scene search each time is what a crowded level cannot
-// afford, so a missing resting system is looked for again at most once a second.
+// Found once; a missing resting system is looked for again at most once a second.
 IPlayerRestingState* kv_FighterBrainBT::RestingState() {
     if (!restingState_ && engine::Time::time() >= nextRestingLookup_) {
         restingState_ = FindImplementation<IPlayerRestingState>();
