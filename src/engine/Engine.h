@@ -79,28 +79,18 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        ComponentIndex::TypeList& list = index_.List(std::type_index(typeid(T)), &ComponentIndex::CastTo<T>);
-        for (const ComponentIndex::Entry& e : list.entries) {
-            Component* c = e.component.get();
-            if (!c)
-                list.sawDead = true;
-            else if (IsFindable(c, includeInactive))
-                out.push_back(static_cast<T*>(e.cast));
-        }
+        VisitFindable<T>(includeInactive, [&](T* t) {
+            out.push_back(t);
+            return false;
+        });
         return out;
     }
     // The first match in scene order.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        ComponentIndex::TypeList& list = index_.List(std::type_index(typeid(T)), &ComponentIndex::CastTo<T>);
-        for (const ComponentIndex::Entry& e : list.entries) {
-            Component* c = e.component.get();
-            if (!c)
-                list.sawDead = true;
-            else if (IsFindable(c, includeInactive))
-                return static_cast<T*>(e.cast);
-        }
-        return nullptr;
+        T* found = nullptr;
+        VisitFindable<T>(includeInactive, [&](T* t) { return (found = t) != nullptr; });
+        return found;
     }
     std::vector<GameObject*> AllGameObjects(bool includeInactive = false) const;
 
@@ -150,6 +140,18 @@ private:
     struct RoutineEntry;
 
     static bool IsFindable(const Component* c, bool includeInactive);
+    // Visits the findable components of type T in scene order until `fn` answers true.
+    template <class T, class F>
+    void VisitFindable(bool includeInactive, F&& fn) const {
+        ComponentIndex::TypeList& list = index_.List(std::type_index(typeid(T)), &ComponentIndex::CastTo<T>);
+        for (const ComponentIndex::Entry& e : list.entries) {
+            Component* c = e.component.get();
+            if (!c)
+                list.sawDead = true;
+            else if (IsFindable(c, includeInactive) && fn(static_cast<T*>(e.cast)))
+                return;
+        }
+    }
     // Every attached component of every scene, in scene order (fills a new index list).
     void WalkAllComponents(const std::function<void(Component*)>& fn) const;
     void AwakeObject(GameObject* go);

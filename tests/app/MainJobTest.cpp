@@ -70,19 +70,29 @@ std::vector<std::string> LevelArgs(const std::string& dir) {
     return {"--level", "Level_08", "--seed", "7", "--data-dir", dir, "--max-seconds", "3000"};
 }
 
-std::vector<std::string> Milestones(const std::string& out) {
+// The first group of every whole output line that matches `pattern`.
+std::vector<std::string> LinesMatching(const std::string& out, const std::regex& pattern) {
     std::vector<std::string> lines;
-    static const std::regex milestone("^milestone: (.*)$");
     size_t start = 0;
     while (start < out.size()) {
         size_t end = out.find('\n', start);
         if (end == std::string::npos) end = out.size();
         std::smatch m;
         const std::string line = out.substr(start, end - start);
-        if (std::regex_match(line, m, milestone)) lines.push_back(m[1]);
+        if (std::regex_match(line, m, pattern)) lines.push_back(m[1]);
         start = end + 1;
     }
     return lines;
+}
+
+std::vector<std::string> Milestones(const std::string& out) {
+    static const std::regex milestone("^milestone: (.*)$");
+    return LinesMatching(out, milestone);
+}
+
+std::vector<std::string> ScenesLoaded(const std::string& out) {
+    static const std::regex loaded("^scene loaded: ([^ ]+) \\(build index -?[0-9]+\\)$");
+    return LinesMatching(out, loaded);
 }
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
@@ -95,21 +105,6 @@ int IndexOf(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 constexpr int kCamps = 10; // Level_08's camps; the boss holds the last
-
-std::vector<std::string> ScenesLoaded(const std::string& out) {
-    std::vector<std::string> scenes;
-    static const std::regex loaded("^scene loaded: ([^ ]+) \\(build index -?[0-9]+\\)$");
-    size_t start = 0;
-    while (start < out.size()) {
-        size_t end = out.find('\n', start);
-        if (end == std::string::npos) end = out.size();
-        std::smatch m;
-        const std::string line = out.substr(start, end - start);
-        if (std::regex_match(line, m, loaded)) scenes.push_back(m[1]);
-        start = end + 1;
-    }
-    return scenes;
-}
 
 // What a run of the level must show, won or lost: camps cleared one after another from
 // `firstCamp` (0: from the first one cleared, for a run resumed at a checkpoint), checkpoints saved in rising order, and an end that matches them: a win has
@@ -207,16 +202,8 @@ TEST(MainJob, AKilledRunResumesFromItsLastCheckpoint) {
 
 namespace {
 std::vector<std::string> Windows(const std::string& out) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < out.size()) {
-        size_t end = out.find('\n', start);
-        if (end == std::string::npos) end = out.size();
-        const std::string line = out.substr(start, end - start);
-        if (line.rfind("window: ", 0) == 0) lines.push_back(line.substr(8));
-        start = end + 1;
-    }
-    return lines;
+    static const std::regex window("^window: (.*)$");
+    return LinesMatching(out, window);
 }
 } // namespace
 
