@@ -349,6 +349,10 @@ void DecodeValue(const Json& j, T& out, DecodeContext& ctx) {
         float v[4] = {0, 0, 0, 1};
         if (!detail::ReadFloats(j, v, 3, 4)) return ctx.WrongType("colour [r, g, b] or [r, g, b, a]");
         out = Color{v[0], v[1], v[2], v[3]};
+    } else if constexpr (watched_detail::IsWatched<T>::value) {
+        typename T::value_type value = out;
+        DecodeValue(j, value, ctx);
+        out = value;
     } else if constexpr (detail::IsRef<T>::value) {
         detail::DecodeRef(j, out, ctx);
     } else if constexpr (detail::IsVector<T>::value) {

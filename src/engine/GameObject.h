@@ -8,6 +8,7 @@
 
 #include "engine/Component.h"
 #include "engine/Transform.h"
+#include "engine/Watched.h"
 
 namespace engine {
 
@@ -19,7 +20,8 @@ public:
     ~GameObject() override;
 
     std::string tag = "Untagged";
-    int layer = 0;
+    // The physics world picks changes up before its next query or step.
+    Watched<int, PhysicsFieldNotice> layer{0};
 
     Transform* transform() const { return transform_; }
     Scene* scene() const { return scene_; }

@@ -63,6 +63,12 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> colliders; // registered, creation order
     std::vector<Rigidbody*> bodies;   // registered, creation order
     bool structureDirty = false;
+    // The field generation the world last synced every collider and body against.
+    unsigned long long syncedFields = ~0ull;
+    // scratch of Sync
+    std::vector<Transform*> moved;
+    std::vector<Collider*> movedColliders;
+    std::vector<Rigidbody*> movedBodies;
 
     // Pairs touching after the last step, by instance ids (smaller first).
     struct Touch {
@@ -93,10 +99,12 @@ struct PhysicsWorld::Impl {
         for (Collider* c : colliders) {
             c->state_.reset();
             c->world_ = nullptr;
+            std::erase(c->transform()->physicsColliders_, c);
         }
         for (Rigidbody* b : bodies) {
             b->state_.reset();
             b->world_ = nullptr;
+            std::erase(b->transform()->physicsBodies_, b);
         }
         if (g_active == this) {
             g_active = nullptr;
@@ -419,7 +427,8 @@ struct PhysicsWorld::Impl {
             s.drag = b->drag;
             s.angularDrag = b->angularDrag;
             // per-second drag d becomes Bullet's damping: v *= (1 - damping)^dt = e^(-d dt)
-            rb.setDamping(1.f - std::exp(-std::max(0.f, b->drag)), 1.f - std::exp(-std::max(0.f, b->angularDrag)));
+            rb.setDamping(1.f - std::exp(-std::max(0.f, b->drag.value())),
+                          1.f - std::exp(-std::max(0.f, b->angularDrag.value())));
         }
         if (s.constraints != b->constraints) {
             s.constraints = b->constraints;
@@ -486,7 +495,29 @@ struct PhysicsWorld::Impl {
 
     // ------------------------------------------------------------ sync
 
+    // Everything after a field change or a structure change; otherwise only what sits on a
+    // transform that moved (with its parents or by itself) since the last sync.
     void Sync() {
+        Transform::TakeMoved(moved);
+        if (syncedFields != PhysicsFieldNotice::generation || structureDirty) return SyncAll();
+        if (moved.empty()) return;
+        movedColliders.clear();
+        movedBodies.clear();
+        for (const Transform* t : moved) {
+            movedColliders.insert(movedColliders.end(), t->physicsColliders_.begin(), t->physicsColliders_.end());
+            movedBodies.insert(movedBodies.end(), t->physicsBodies_.begin(), t->physicsBodies_.end());
+        }
+        // In creation order, as a full pass visits them.
+        const auto byId = [](const Object* x, const Object* y) { return x->GetInstanceID() < y->GetInstanceID(); };
+        std::sort(movedBodies.begin(), movedBodies.end(), byId);
+        std::sort(movedColliders.begin(), movedColliders.end(), byId);
+        for (Rigidbody* b : movedBodies) SyncBodyPose(b);
+        for (Collider* c : movedColliders) SyncCollider(c);
+        EnsureStructure();
+    }
+
+    void SyncAll() {
+        syncedFields = PhysicsFieldNotice::generation;
         for (Collider* c : colliders)
             if (c->isTrigger != c->state_->trigger) structureDirty = true;
         EnsureStructure();
@@ -1144,6 +1175,7 @@ void PhysicsWorld::Register(Collider* c) {
     list.insert(std::upper_bound(list.begin(), list.end(), c,
                                  [](Collider* x, Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); }),
                 c);
+    c->transform()->physicsColliders_.push_back(c);
     impl_->structureDirty = true;
 }
 
@@ -1157,6 +1189,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     std::erase_if(impl_->touching, [id](const auto& e) { return e.first.first == id || e.first.second == id; });
     auto& list = impl_->colliders;
     list.erase(std::remove(list.begin(), list.end(), c), list.end());
+    std::erase(c->transform()->physicsColliders_, c);
     c->state_.reset();
     c->world_ = nullptr;
     impl_->structureDirty = true;
@@ -1185,6 +1218,7 @@ void PhysicsWorld::Register(Rigidbody* b) {
     list.insert(std::upper_bound(list.begin(), list.end(), b,
                                  [](Rigidbody* x, Rigidbody* y) { return x->GetInstanceID() < y->GetInstanceID(); }),
                 b);
+    b->transform()->physicsBodies_.push_back(b);
     // Its colliders move over to it when the structure is next ensured.
     impl_->structureDirty = true;
 }
@@ -1204,6 +1238,7 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
     }
     auto& list = impl_->bodies;
     list.erase(std::remove(list.begin(), list.end(), b), list.end());
+    std::erase(b->transform()->physicsBodies_, b);
     b->state_.reset();
     b->world_ = nullptr;
     impl_->structureDirty = true;
