@@ -365,8 +365,12 @@ void kv_FighterBrainBT::UpdateRange() {
         }
         inRange = true;
     } else {
-        for (IEnemySense* sense : gameObject()->GetComponentsInChildren<IEnemySense>(true))
-            if ((target = sense->FinalEnemyTarget())) break;
+        if (!sensesFound_) {
+            for (IEnemySense* sense : gameObject()->GetComponentsInChildren<IEnemySense>(true)) senses_.emplace_back(sense);
+            sensesFound_ = true;
+        }
+        for (const InterfaceRef<IEnemySense>& sense : senses_)
+            if (sense && (target = sense->FinalEnemyTarget())) break;
         if (!target) target = BB_PlayerTarget.get();
         if (IsDeadName(target)) target = nullptr;
         if (target) {

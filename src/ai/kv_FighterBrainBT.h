@@ -199,6 +199,9 @@ private:
     std::shared_ptr<platform::bt::Blackboard> sharedBlackboard_;
     std::shared_ptr<platform::bt::Blackboard> ownBlackboard_;
     InterfaceRef<IPlayerRestingState> restingState_;
+    // The senses among the children (sight, then hearing), found on the first range check.
+    std::vector<InterfaceRef<IEnemySense>> senses_;
+    bool sensesFound_ = false;
     float nextRestingLookup_ = 0.f;
     std::unique_ptr<platform::bt::Root> behaviorTree_;
     bool subscribedCombat_ = false;
