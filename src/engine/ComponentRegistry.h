@@ -199,7 +199,11 @@ public:
         info.name = typeName;
         info.type = std::type_index(typeid(T));
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-            info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+            info.create = [] {
+                auto c = std::make_unique<T>();
+                c->SetPhysicsMessages(Component::PhysicsMessagesOf<T>());
+                return std::unique_ptr<Component>(std::move(c));
+            };
         info.apply = [](Component& c, const Json& j, DecodeContext& ctx, const std::vector<std::string>& skip) {
             FieldsOf<T>().Apply(static_cast<T&>(c), j, ctx, skip);
         };

@@ -37,6 +37,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
+    if (raw->physicsMessages() & kTriggerMessages) ++Component::triggerReceiversAdded;
     if (auto* t = dynamic_cast<Transform*>(raw); t && !transform_) {
         transform_ = t;
         return raw;

@@ -37,6 +37,7 @@ public:
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->SetPhysicsMessages(Component::PhysicsMessagesOf<T>());
         T* raw = c.get();
         Attach(std::move(c));
         return raw;

@@ -71,6 +71,9 @@ struct ColliderState {
     bool trigger = false;
     int layer = 0;
     bool isCharacter = false;
+    // A component of its object or of its body's object handles trigger messages; a
+    // trigger pair where neither side does is never formed, since nobody would hear of it.
+    bool hearsTriggers = true;
 };
 
 struct BodyState {

@@ -65,6 +65,7 @@ struct PhysicsWorld::Impl {
     bool structureDirty = false;
     // The field generation the world last synced every collider and body against.
     unsigned long long syncedFields = ~0ull;
+    unsigned long long syncedReceivers = ~0ull; // Component::triggerReceiversAdded, likewise
     // scratch of Sync
     std::vector<Transform*> moved;
     std::vector<Collider*> movedColliders;
@@ -141,7 +142,8 @@ struct PhysicsWorld::Impl {
         if (!LayersCollide(sa.layer, sb.layer) || IsIgnored(a, b)) return false;
         const Motion ma = MotionOf(sa), mb = MotionOf(sb);
         if (ma == Motion::Off || mb == Motion::Off) return false;
-        if (sa.trigger || sb.trigger) return ma != Motion::Static || mb != Motion::Static;
+        if (sa.trigger || sb.trigger)
+            return (ma != Motion::Static || mb != Motion::Static) && (sa.hearsTriggers || sb.hearsTriggers);
         return ma == Motion::Dynamic || mb == Motion::Dynamic;
     }
 
@@ -183,6 +185,32 @@ struct PhysicsWorld::Impl {
     bool ObjectsMayPair(const btCollisionObject* a, const btCollisionObject* b) const {
         return AnyCollider(
             a, [&](Collider* ca) { return AnyCollider(b, [&](Collider* cb) { return PairAllowed(ca, cb); }); });
+    }
+
+    // Objects whose components hear a collider's messages: its own and its body's.
+    static std::pair<GameObject*, GameObject*> Receivers(const Collider* c) {
+        GameObject* own = c->gameObject();
+        GameObject* body = c->state_ && c->state_->body ? c->state_->body->gameObject() : nullptr;
+        return {own, body != own ? body : nullptr};
+    }
+
+    static bool HearsTriggers(const Collider* c) {
+        const auto [own, body] = Receivers(c);
+        for (const GameObject* go : {own, body}) {
+            if (!go) continue;
+            for (const auto& comp : go->components())
+                if (comp->physicsMessages() & kTriggerMessages) return true;
+        }
+        return false;
+    }
+
+    // After a receiver joined an object or a collider changed body: pairs that may now form are decided anew.
+    void RefreshHearing(Collider* c) {
+        ColliderState& st = *c->state_;
+        const bool hears = HearsTriggers(c);
+        if (hears == st.hearsTriggers) return;
+        st.hearsTriggers = hears;
+        RefreshPairs(c);
     }
 
     // ------------------------------------------------------------ structure
@@ -491,6 +519,7 @@ struct PhysicsWorld::Impl {
         }
         for (Rigidbody* b : bodies)
             if (b->state_->structureDirty) RebuildCompound(b);
+        for (Collider* c : colliders) RefreshHearing(c);
     }
 
     // ------------------------------------------------------------ sync
@@ -499,7 +528,9 @@ struct PhysicsWorld::Impl {
     // transform that moved (with its parents or by itself) since the last sync.
     void Sync() {
         Transform::TakeMoved(moved);
-        if (syncedFields != PhysicsFieldNotice::generation || structureDirty) return SyncAll();
+        if (syncedFields != PhysicsFieldNotice::generation || syncedReceivers != Component::triggerReceiversAdded ||
+            structureDirty)
+            return SyncAll();
         if (moved.empty()) return;
         movedColliders.clear();
         movedBodies.clear();
@@ -521,6 +552,10 @@ struct PhysicsWorld::Impl {
         for (Collider* c : colliders)
             if (c->isTrigger != c->state_->trigger) structureDirty = true;
         EnsureStructure();
+        if (syncedReceivers != Component::triggerReceiversAdded) {
+            syncedReceivers = Component::triggerReceiversAdded;
+            for (Collider* c : colliders) RefreshHearing(c);
+        }
         for (Rigidbody* b : bodies) {
             ApplyFields(b);
             SyncBodyPose(b);
@@ -673,24 +708,23 @@ struct PhysicsWorld::Impl {
 
     enum class Phase { Enter, Stay, Exit };
 
-    // Each side hears once: on its collider's object and, when different, its rigidbody's.
+    // Each side hears once: on its collider's object and, when different, its rigidbody's;
+    // only components that handle messages of the `kind`.
     template <class F>
-    static void ForReceivers(Collider* self, F&& call) {
-        GameObject* objects[2] = {self->gameObject(), nullptr};
-        if (Rigidbody* rb = self->state_ ? self->state_->body : nullptr)
-            if (rb->gameObject() != objects[0]) objects[1] = rb->gameObject();
-        for (GameObject* go : objects) {
+    static void ForReceivers(Collider* self, unsigned char kind, F&& call) {
+        const auto [own, body] = Receivers(self);
+        for (GameObject* go : {own, body}) {
             if (!go) continue;
-            std::vector<Ref<Component>> list;
-            list.reserve(go->components().size());
-            for (const auto& c : go->components()) list.emplace_back(c.get());
+            std::vector<Ref<Component>> list; // allocates only when someone listens
+            for (const auto& c : go->components())
+                if (c->physicsMessages() & kind) list.emplace_back(c.get());
             for (auto& ref : list)
                 if (Component* c = ref.get()) call(c);
         }
     }
 
     static void SendTrigger(Phase phase, Collider* self, Collider* other) {
-        ForReceivers(self, [&](Component* c) {
+        ForReceivers(self, kTriggerMessages, [&](Component* c) {
             if (phase == Phase::Enter)
                 c->OnTriggerEnter(other);
             else if (phase == Phase::Stay)
@@ -714,7 +748,7 @@ struct PhysicsWorld::Impl {
             p.otherCollider = other;
             col.contacts.push_back(p);
         }
-        ForReceivers(self, [&](Component* c) {
+        ForReceivers(self, kCollisionMessages, [&](Component* c) {
             if (phase == Phase::Enter)
                 c->OnCollisionEnter(col);
             else if (phase == Phase::Stay)
