@@ -224,18 +224,26 @@ void WakeEveryCamp(engine::GameObject* player) {
     AlertAll(brains, player);
 }
 
-void BM_Level08Frame(benchmark::State& state) {
-    GameSession session;
+// Level_08 loaded in the session with its player spawned and endless; null (the benchmark
+// skipped with the reason) when that fails.
+engine::GameObject* Level08Player(benchmark::State& state, const GameSession& session) {
     if (!session.ok()) {
         state.SkipWithError("cannot open the embedded back end");
-        return;
+        return nullptr;
     }
     engine::SceneManager::LoadScene("Level_08");
     engine::GameObject* player = SpawnedPlayer();
     if (!player || !MakeEndless(player)) {
         state.SkipWithError("the player did not spawn in Level_08");
-        return;
+        return nullptr;
     }
+    return player;
+}
+
+void BM_Level08Frame(benchmark::State& state) {
+    GameSession session;
+    engine::GameObject* player = Level08Player(state, session);
+    if (!player) return;
     WakeEveryCamp(player);
     Frames(kWarmUpSeconds);
     GameSession::StartMeasuring();
@@ -264,15 +272,10 @@ double Percentile(std::vector<double> values, double p) {
 // frames between saves are the reference.
 void BM_CheckpointSaveFrame(benchmark::State& state) {
     GameSession session;
-    if (!session.ok()) {
-        state.SkipWithError("cannot open the embedded back end");
-        return;
-    }
-    engine::SceneManager::LoadScene("Level_08");
-    engine::GameObject* player = SpawnedPlayer();
+    if (!Level08Player(state, session)) return;
     auto* progress = engine::FindObjectOfType<BrawlerGameProgressController>();
-    if (!player || !progress) {
-        state.SkipWithError("no player or no progress controller in Level_08");
+    if (!progress) {
+        state.SkipWithError("no progress controller in Level_08");
         return;
     }
     GameSession::StartMeasuring();
