@@ -5,7 +5,9 @@
 // iteration is one frame at the headless game's step.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "ai/kv_AIShooterAgent.h"
 #include "ai/kv_FighterBrainBT.h"
 #include "app/GameSession.h"
+#include "campaign/BrawlerGameProgressController.h"
 #include "campaign/CampSiteActivator.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -35,6 +38,7 @@
 #include "engine/navigation/NavMeshAgent.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/settings/kv_GameData.h"
+#include "platform/backend/AnswerQueue.h"
 #include "platform/network/NetworkClient.h"
 #include "player/kv_PlayerHealthManager.h"
 
@@ -220,18 +224,26 @@ void WakeEveryCamp(engine::GameObject* player) {
     AlertAll(brains, player);
 }
 
-void BM_Level08Frame(benchmark::State& state) {
-    GameSession session;
+// Level_08 loaded in the session with its player spawned and endless; null (the benchmark
+// skipped with the reason) when that fails.
+engine::GameObject* Level08Player(benchmark::State& state, const GameSession& session) {
     if (!session.ok()) {
         state.SkipWithError("cannot open the embedded back end");
-        return;
+        return nullptr;
     }
     engine::SceneManager::LoadScene("Level_08");
     engine::GameObject* player = SpawnedPlayer();
     if (!player || !MakeEndless(player)) {
         state.SkipWithError("the player did not spawn in Level_08");
-        return;
+        return nullptr;
     }
+    return player;
+}
+
+void BM_Level08Frame(benchmark::State& state) {
+    GameSession session;
+    engine::GameObject* player = Level08Player(state, session);
+    if (!player) return;
     WakeEveryCamp(player);
     Frames(kWarmUpSeconds);
     GameSession::StartMeasuring();
@@ -240,6 +252,60 @@ void BM_Level08Frame(benchmark::State& state) {
     ReportFight(state, player, healthBefore);
 }
 BENCHMARK(BM_Level08Frame)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------------ checkpoint save
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t i = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
+    return values[i];
+}
+
+// One checkpoint save as the level makes it (the preference written and saved, the back
+// end's per-player data updated), in a Level_08 frame, with the frames after it until the
+// back end has answered. A save's frame cost is the longest of those frames; the plain
+// frames between saves are the reference.
+void BM_CheckpointSaveFrame(benchmark::State& state) {
+    GameSession session;
+    if (!Level08Player(state, session)) return;
+    auto* progress = engine::FindObjectOfType<BrawlerGameProgressController>();
+    if (!progress) {
+        state.SkipWithError("no progress controller in Level_08");
+        return;
+    }
+    GameSession::StartMeasuring();
+    constexpr int kPlainFrames = 3;
+    std::vector<double> saveFrames, plainFrames;
+    for (auto _ : state) {
+        double longest = 0.0;
+        auto start = Clock::now();
+        progress->SaveGameProgress();
+        do {
+            engine::Engine::Get().Step(kFrame);
+            const auto end = Clock::now();
+            longest = std::max(longest, Milliseconds(end - start));
+            start = end;
+        } while (platform::backend::AnswerQueue::Get().Pending() > 0);
+        saveFrames.push_back(longest);
+        state.PauseTiming();
+        for (int i = 0; i < kPlainFrames; ++i) {
+            const auto before = Clock::now();
+            engine::Engine::Get().Step(kFrame);
+            plainFrames.push_back(Milliseconds(Clock::now() - before));
+        }
+        state.ResumeTiming();
+    }
+    state.counters["save_frame_median_ms"] = Percentile(saveFrames, 0.5);
+    state.counters["save_frame_p99_ms"] = Percentile(saveFrames, 0.99);
+    state.counters["plain_frame_median_ms"] = Percentile(plainFrames, 0.5);
+    state.counters["plain_frame_p99_ms"] = Percentile(plainFrames, 0.99);
+}
+BENCHMARK(BM_CheckpointSaveFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------------ arena
 

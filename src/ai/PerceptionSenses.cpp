@@ -118,8 +118,12 @@ bool AiSight::IsWithinSight(const engine::Transform* target) const {
     const float cosine = glm::dot(glm::normalize(d), glm::normalize(self->forward()));
     const float angle = glm::degrees(std::acos(std::clamp(cosine, -1.f, 1.f)));
     if (angle > fieldOfView * 0.5f) return false;
+    // Only solid colliders of the layers rays see can hide a target, and nothing past the
+    // sight range or past the target itself matters.
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(self->position() + self->up() * 0.5f, d, hit)) return false;
+    if (!engine::Physics::Raycast(self->position() + self->up() * 0.5f, d, hit, std::min(sightRange, glm::length(d)),
+                                  kSightBlockers, engine::QueryTriggerInteraction::Ignore))
+        return false;
     return hit.transform() == target;
 }
 

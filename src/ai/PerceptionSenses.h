@@ -33,6 +33,8 @@ public:
     float fieldOfView = 60.f; // full cone angle, degrees
     float scanTheRangeAfterEverySecond = 0.5f;
     engine::LayerMask layerMask = engine::Physics::AllLayers;
+    // What can stand between the enemy and its target (triggers never do).
+    static constexpr int kSightBlockers = engine::Physics::DefaultRaycastLayers;
 
     engine::Ref<kv_AIShooterAgent> _aIShooterAgent;
     std::vector<engine::Ref<kv_AIShooterAgent>> aiPlayers;

@@ -1,5 +1,6 @@
 #include "ai/kv_FighterBrainBT.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -372,8 +373,7 @@ void kv_FighterBrainBT::UpdateRange() {
         }
         inRange = true;
     } else {
-        for (IEnemySense* sense : gameObject()->GetComponentsInChildren<IEnemySense>(true))
-            if ((target = sense->FinalEnemyTarget())) break;
+        target = SensedTarget();
         if (!target) target = BB_PlayerTarget.get();
         if (IsDeadName(target)) target = nullptr;
         if (target) {
@@ -408,6 +408,27 @@ void kv_FighterBrainBT::UpdateRange() {
         if (engine::NavMeshAgent* nav = NavAgent(); nav && nav->isOnNavMesh()) nav->SetVelocity(glm::vec3(0.f));
     if (inRange && !IsPlayingKnockedOutReaction()) LookAtTarget();
     ownBlackboard_->Set(BB_Key_PlayingCombat, csm && csm->IsPlayingCombat());
+}
+
+engine::Transform* kv_FighterBrainBT::SensedTarget() {
+    const float now = engine::Time::time();
+    if (!sensesFound_) {
+        for (IEnemySense* sense : gameObject()->GetComponentsInChildren<IEnemySense>(true)) senses_.emplace_back(sense);
+        sensesFound_ = true;
+        // Each brain asks at its own phase, so a crowd's sight rays spread over the frames.
+        nextSensing_ = now + SenseInterval * static_cast<float>(GetInstanceID() % kSensePhases) / kSensePhases;
+    } else if (now < nextSensing_) {
+        return sensed_.get();
+    } else {
+        nextSensing_ = std::max(nextSensing_ + SenseInterval, now);
+    }
+    sensed_.reset();
+    for (const InterfaceRef<IEnemySense>& sense : senses_)
+        if (engine::Transform* t = sense ? sense->FinalEnemyTarget() : nullptr) {
+            sensed_ = t;
+            break;
+        }
+    return sensed_.get();
 }
 
 void kv_FighterBrainBT::CheckAttackDistance() {

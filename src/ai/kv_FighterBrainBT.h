@@ -204,6 +204,15 @@ private:
     std::shared_ptr<platform::bt::Blackboard> sharedBlackboard_;
     std::shared_ptr<platform::bt::Blackboard> ownBlackboard_;
     InterfaceRef<IPlayerRestingState> restingState_;
+    // The senses among the children (sight, then hearing), found on the first range check,
+    // and what they settled on, asked again every SenseInterval.
+    engine::Transform* SensedTarget();
+    static constexpr float SenseInterval = 0.1f;
+    static constexpr int kSensePhases = 4;
+    std::vector<InterfaceRef<IEnemySense>> senses_;
+    bool sensesFound_ = false;
+    float nextSensing_ = 0.f;
+    engine::Ref<engine::Transform> sensed_;
     float nextRestingLookup_ = 0.f;
     std::unique_ptr<platform::bt::Root> behaviorTree_;
     bool subscribedCombat_ = false;

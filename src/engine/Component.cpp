@@ -10,6 +10,8 @@ Component::~Component() = default;
 
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
+void Component::SetPhysicsMessages(unsigned char kinds) { physicsMessages_ = kinds; }
+
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;

@@ -30,6 +30,9 @@ struct Collision;
 using MethodArgs = std::vector<std::any>;
 using NamedMethod = std::function<void(const MethodArgs&)>;
 
+// The kinds of physics message a component type handles (overrides).
+enum PhysicsMessages : unsigned char { kTriggerMessages = 1, kCollisionMessages = 2, kAllPhysicsMessages = 3 };
+
 class Component : public Object {
 public:
     ~Component() override;
@@ -63,6 +66,15 @@ public:
     virtual void OnCollisionEnter(const Collision& /*c*/) {}
     virtual void OnCollisionStay(const Collision& /*c*/) {}
     virtual void OnCollisionExit(const Collision& /*c*/) {}
+    // Which of the physics callbacks above this component's type overrides; known where the
+    // component is made from its type (AddComponent, the registry), else every kind.
+    unsigned char physicsMessages() const { return physicsMessages_; }
+    template <class T>
+    static constexpr unsigned char PhysicsMessagesOf();
+    void SetPhysicsMessages(unsigned char kinds);
+    // Bumped whenever a component that handles trigger messages joins an object.
+    static inline unsigned long long triggerReceiversAdded = 0;
+
     // root-motion receiver: when an object has one, animators hand it the motion instead of moving the object
     virtual bool WantsRootMotion() const { return false; }
     virtual void OnAnimatorMove(const glm::vec3& /*deltaPosition*/, float /*deltaYawDegrees*/) {}
@@ -107,8 +119,31 @@ private:
     bool started_ = false;
     bool enableCalled_ = false; // OnEnable ran and OnDisable has not yet
     bool startQueued_ = false;
+    unsigned char physicsMessages_ = kAllPhysicsMessages;
     std::map<std::string, NamedMethod> methods_;
 };
+
+template <class T>
+constexpr unsigned char Component::PhysicsMessagesOf() {
+    unsigned char kinds = 0;
+    if constexpr (requires { &T::OnTriggerEnter, &T::OnTriggerStay, &T::OnTriggerExit; }) {
+        using Own = void (Component::*)(Collider*);
+        if (!std::is_same_v<decltype(&T::OnTriggerEnter), Own> || !std::is_same_v<decltype(&T::OnTriggerStay), Own> ||
+            !std::is_same_v<decltype(&T::OnTriggerExit), Own>)
+            kinds |= kTriggerMessages;
+    } else {
+        kinds |= kTriggerMessages; // overridden out of reach: counts as handled
+    }
+    if constexpr (requires { &T::OnCollisionEnter, &T::OnCollisionStay, &T::OnCollisionExit; }) {
+        using Own = void (Component::*)(const Collision&);
+        if (!std::is_same_v<decltype(&T::OnCollisionEnter), Own> ||
+            !std::is_same_v<decltype(&T::OnCollisionStay), Own> || !std::is_same_v<decltype(&T::OnCollisionExit), Own>)
+            kinds |= kCollisionMessages;
+    } else {
+        kinds |= kCollisionMessages;
+    }
+    return kinds;
+}
 
 void LogBadMethodArg(size_t index, const char* wanted);
 

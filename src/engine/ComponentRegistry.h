@@ -199,7 +199,11 @@ public:
         info.name = typeName;
         info.type = std::type_index(typeid(T));
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-            info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+            info.create = [] {
+                auto c = std::make_unique<T>();
+                c->SetPhysicsMessages(Component::PhysicsMessagesOf<T>());
+                return std::unique_ptr<Component>(std::move(c));
+            };
         info.apply = [](Component& c, const Json& j, DecodeContext& ctx, const std::vector<std::string>& skip) {
             FieldsOf<T>().Apply(static_cast<T&>(c), j, ctx, skip);
         };
@@ -349,6 +353,10 @@ void DecodeValue(const Json& j, T& out, DecodeContext& ctx) {
         float v[4] = {0, 0, 0, 1};
         if (!detail::ReadFloats(j, v, 3, 4)) return ctx.WrongType("colour [r, g, b] or [r, g, b, a]");
         out = Color{v[0], v[1], v[2], v[3]};
+    } else if constexpr (watched_detail::IsWatched<T>::value) {
+        typename T::value_type value = out;
+        DecodeValue(j, value, ctx);
+        out = value;
     } else if constexpr (detail::IsRef<T>::value) {
         detail::DecodeRef(j, out, ctx);
     } else if constexpr (detail::IsVector<T>::value) {

@@ -38,6 +38,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
     Engine::Get().OnComponentAttached(raw);
+    if (raw->physicsMessages() & kTriggerMessages) ++Component::triggerReceiversAdded;
     if (auto* t = dynamic_cast<Transform*>(raw); t && !transform_) {
         transform_ = t;
         return raw;

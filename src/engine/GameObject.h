@@ -9,6 +9,7 @@
 
 #include "engine/Component.h"
 #include "engine/Transform.h"
+#include "engine/Watched.h"
 
 namespace engine {
 
@@ -20,7 +21,8 @@ public:
     ~GameObject() override;
 
     std::string tag = "Untagged";
-    int layer = 0;
+    // The physics world picks changes up before its next query or step.
+    Watched<int, PhysicsFieldNotice> layer{0};
 
     Transform* transform() const { return transform_; }
     Scene* scene() const { return scene_; }
@@ -36,6 +38,7 @@ public:
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->SetPhysicsMessages(Component::PhysicsMessagesOf<T>());
         T* raw = c.get();
         Attach(std::move(c));
         return raw;

@@ -299,7 +299,7 @@ public:
                 ctx.Error("unknown key '" + it.key() + "'");
         Read(node, "tag", go->tag);
         if (Read(node, "layer", go->layer) && (go->layer < 0 || go->layer > 31)) {
-            ctx.Error("layer " + std::to_string(go->layer) + " out of range 0-31");
+            ctx.Error("layer " + std::to_string(go->layer.value()) + " out of range 0-31");
             go->layer = 0;
         }
         bool active = true;

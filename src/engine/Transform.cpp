@@ -101,31 +101,91 @@ float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp
 
 // ---------------------------------------------------------------- Transform
 
-glm::vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+namespace {
+// Round of TakeMoved; marks of an earlier round are stale.
+unsigned long long g_movedRound = 1;
+std::vector<Transform*> g_moved;
+} // namespace
+
+void LocalPoseNotice::Changed() {
+    if (owner) owner->Moved();
+}
+
+Transform::~Transform() { Unqueue(); }
+
+void Transform::Moved() {
+    if (worldDirty_ && movedRound_ == g_movedRound) return;
+    worldDirty_ = true;
+    movedRound_ = g_movedRound;
+    if ((!physicsColliders_.empty() || !physicsBodies_.empty()) && !queued_) {
+        queued_ = true;
+        g_moved.push_back(this);
+    }
+    for (Transform* c : children_) c->Moved();
+}
+
+void Transform::Unqueue() {
+    if (!queued_) return;
+    queued_ = false;
+    g_moved.erase(std::remove(g_moved.begin(), g_moved.end(), this), g_moved.end());
+}
+
+void Transform::TakeMoved(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(g_moved);
+    for (Transform* t : out) t->queued_ = false;
+    ++g_movedRound;
+}
+
+// The same sums as walking the chain on every read, so cached and fresh values agree.
+void Transform::RefreshWorld() const {
+    if (parent_) {
+        worldPosition_ = parent_->TransformPoint(localPosition);
+        worldRotation_ = parent_->rotation() * localRotation.value();
+        worldScale_ = parent_->lossyScale() * localScale.value();
+    } else {
+        worldPosition_ = localPosition;
+        worldRotation_ = localRotation;
+        worldScale_ = localScale;
+    }
+    worldDirty_ = false;
+}
+
+glm::vec3 Transform::position() const {
+    if (worldDirty_) RefreshWorld();
+    return worldPosition_;
+}
 
 void Transform::SetPosition(const glm::vec3& p) { localPosition = parent_ ? parent_->InverseTransformPoint(p) : p; }
 
-glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+glm::quat Transform::rotation() const {
+    if (worldDirty_) RefreshWorld();
+    return worldRotation_;
+}
 
 void Transform::SetRotation(const glm::quat& q) {
     localRotation = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+glm::vec3 Transform::lossyScale() const {
+    if (worldDirty_) RefreshWorld();
+    return worldScale_;
+}
 
 glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
 glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
 glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    const glm::vec3 inParent = localPosition + localRotation * (localScale * local);
+    const glm::vec3 inParent = localPosition.value() + localRotation.value() * (localScale.value() * local);
     return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     const glm::vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
-    glm::vec3 v = glm::inverse(localRotation) * (inParent - localPosition);
-    for (int i = 0; i < 3; ++i) v[i] = localScale[i] != 0.f ? v[i] / localScale[i] : 0.f;
+    glm::vec3 v = glm::inverse(localRotation.value()) * (inParent - localPosition.value());
+    const glm::vec3& s = localScale.value();
+    for (int i = 0; i < 3; ++i) v[i] = s[i] != 0.f ? v[i] / s[i] : 0.f;
     return v;
 }
 
@@ -141,7 +201,7 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, bool worldSpace) {
     if (worldSpace)
         SetRotation(r * rotation());
     else
-        localRotation = glm::normalize(localRotation * r);
+        localRotation = glm::normalize(localRotation.value() * r);
 }
 
 void Transform::RotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees) {
@@ -167,6 +227,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const bool wasActive = gameObject()->activeInHierarchy();
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    Moved();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);

@@ -8,8 +8,22 @@
 #include <glm/vec3.hpp>
 
 #include "engine/Component.h"
+#include "engine/Watched.h"
 
 namespace engine {
+
+class Transform;
+class PhysicsWorld;
+class Collider;
+class Rigidbody;
+
+// Tells its transform that a local value changed, so world poses below it are computed anew.
+struct LocalPoseNotice {
+    Transform* owner = nullptr;
+    void Changed();
+};
+template <class T>
+using LocalPose = Watched<T, LocalPoseNotice>;
 
 // Conventions of the engine: Euler angles in degrees applied Z, then X, then Y.
 glm::quat EulerToQuat(const glm::vec3& eulerDegrees);
@@ -27,12 +41,19 @@ float InverseLerp(float a, float b, float v);
 float DeltaAngle(float current, float target);
 float LerpAngle(float a, float b, float t);
 
+// The world pose is cached and computed again only after a local value of this transform
+// or of one of its parents changed.
 class Transform final : public Component {
 public:
+    Transform() = default;
+    ~Transform() override;
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
     // local
-    glm::vec3 localPosition{0.f};
-    glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
-    glm::vec3 localScale{1.f};
+    LocalPose<glm::vec3> localPosition{LocalPoseNotice{this}, glm::vec3(0.f)};
+    LocalPose<glm::quat> localRotation{LocalPoseNotice{this}, glm::quat(1.f, 0.f, 0.f, 0.f)};
+    LocalPose<glm::vec3> localScale{LocalPoseNotice{this}, glm::vec3(1.f)};
 
     // world
     glm::vec3 position() const;
@@ -80,11 +101,35 @@ public:
     void SetAsLastSibling();
     void DetachChildren();
 
+    // Transforms that a system mirrors (colliders, bodies) and that moved, with their
+    // parents or by themselves, since the last call; each once. Engine-internal.
+    static void TakeMoved(std::vector<Transform*>& out);
+
 private:
     friend class GameObject;
     friend class Engine;
+    friend class PhysicsWorld;
+    friend struct LocalPoseNotice;
+
+    void Moved();
+    void RefreshWorld() const;
+    void Unqueue();
+
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+
+    // world pose, valid while !worldDirty_
+    mutable glm::vec3 worldPosition_{0.f};
+    mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable glm::vec3 worldScale_{1.f};
+    mutable bool worldDirty_ = true;
+    // Set when marked moved in the current round of TakeMoved, so marks stop where they were
+    // already made (a marked transform's children are marked too).
+    unsigned long long movedRound_ = 0;
+    bool queued_ = false;
+    // Physics components registered on this transform's object.
+    std::vector<Collider*> physicsColliders_;
+    std::vector<Rigidbody*> physicsBodies_;
 };
 
 } // namespace engine

@@ -15,7 +15,7 @@ kv_GunPickUp* ParentPickUp(const engine::Transform* label) {
 } // namespace
 
 void WeaponPickupWorldUI::Start() {
-    _yOffset = transform()->localPosition.y;
+    _yOffset = transform()->localPosition.value().y;
     if (kv_GunPickUp* pickUp = ParentPickUp(transform()))
         if (weaponNameText) weaponNameText->text = pickUp->CacheGun.Name;
 }

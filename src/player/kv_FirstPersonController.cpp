@@ -451,7 +451,7 @@ void kv_FirstPersonController::OnCrouchClicked() {
 void kv_FirstPersonController::DoSlide() {
     const float now = engine::Time::time();
     if (now - lastSlideTime < slideTime * kSlideCooldownFactor) return;
-    const float radius = m_CharacterController ? m_CharacterController->radius : 0.f;
+    const float radius = m_CharacterController ? m_CharacterController->radius.value() : 0.f;
     const glm::vec3 from = transform()->position() - feetPositionOffset + transform()->forward() * radius;
     if (engine::Physics::Linecast(from, from + transform()->forward())) return;
     currentState = PlayerState::Sliding;

@@ -27,6 +27,6 @@ void kv_MouseLook::LookRotation(engine::Transform* character, engine::Transform*
     if (clampVerticalRotation) pitch_ = std::clamp(pitch_, MinimumX, MaximumX);
     const glm::quat cameraTarget = engine::EulerToQuat(glm::vec3(pitch_, 0.f, 0.f));
     const float t = smooth ? std::clamp(smoothTime * dt, 0.f, 1.f) : 1.f;
-    if (character) character->localRotation = glm::slerp(character->localRotation, characterTarget_, t);
-    if (camera) camera->localRotation = glm::slerp(camera->localRotation, cameraTarget, t);
+    if (character) character->localRotation = glm::slerp(character->localRotation.value(), characterTarget_, t);
+    if (camera) camera->localRotation = glm::slerp(camera->localRotation.value(), cameraTarget, t);
 }

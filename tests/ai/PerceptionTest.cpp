@@ -139,6 +139,40 @@ INSTANTIATE_TEST_SUITE_P(
                       SightCase{"DeadBody", 0.f, 10.f, 60.f, false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The line-of-sight ray: it reaches no further than the sight range, and only solid
+// colliders block it (a trigger volume on the way is looked through).
+struct SightRayCase {
+    const char* name;
+    float sightRange;
+    float distance;     // the player, straight ahead
+    const char* between; // "", "trigger" or "solid", halfway
+    bool seen;
+};
+
+class SightRay : public Senses, public ::testing::WithParamInterface<SightRayCase> {};
+
+TEST_P(SightRay, StopsAtTheSightRangeAndLooksThroughTriggers) {
+    const SightRayCase& c = GetParam();
+    sight->sightRange = c.sightRange;
+    kv_PlayerNetwork* player = Player({0.f, 0.f, c.distance});
+    if (std::string(c.between) != "") {
+        auto* go = engine::Engine::Get().CreateGameObject("Between");
+        go->transform()->SetPosition({0.f, 1.f, c.distance * 0.5f});
+        auto* box = go->AddComponent<engine::BoxCollider>();
+        box->size = {6.f, 4.f, 0.5f};
+        box->isTrigger = std::string(c.between) == "trigger";
+    }
+    Step();
+    EXPECT_EQ(sight->IsWithinSight(player->transform()), c.seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SightRay,
+                         ::testing::Values(SightRayCase{"WithinRange", 50.f, 20.f, "", true},
+                                           SightRayCase{"BeyondRange", 15.f, 20.f, "", false},
+                                           SightRayCase{"ThroughATrigger", 50.f, 20.f, "trigger", true},
+                                           SightRayCase{"BehindASolidBox", 50.f, 20.f, "solid", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Senses, SightPicksTheNearestSeenFighterAgentsBeforePlayersOnATie) {
     Player({1.f, 0.f, 20.f}, "FarPlayer");
     kv_PlayerNetwork* near = Player({-1.f, 0.f, 12.f}, "NearPlayer");

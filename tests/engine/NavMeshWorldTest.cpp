@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,26 @@ TEST(NavMeshWorld, AgentGoesAroundAWallAndReachesItsDestination) {
     for (int i = 0; i < 30; ++i) world.Update(kDt);
     EXPECT_LT(glm::length(world.Velocity(id)), 0.05f);
     EXPECT_EQ(world.RemainingDistance(id), 0.0f);
+}
+
+// More agents than the crowd was made for: it grows, and every agent walks, the ones that
+// were on their way before it grew included.
+TEST(NavMeshWorld, AFullCrowdGrowsAndEveryAgentKeepsWalking) {
+    NavMeshWorld world;
+    NavMeshBuildSettings settings;
+    settings.maxAgents = 2;
+    ASSERT_TRUE(world.Build(OpenFloor(), settings));
+    std::vector<NavAgentId> ids;
+    for (int i = 0; i < 5; ++i) {
+        ids.push_back(world.AddAgent({2.0f, 0, 2.0f + 3.0f * static_cast<float>(i)}));
+        ASSERT_NE(ids.back(), kInvalidNavAgent) << i;
+        ASSERT_TRUE(world.SetDestination(ids.back(), {18.0f, 0, 2.0f + 3.0f * static_cast<float>(i)}));
+        world.Update(kDt);
+    }
+    EXPECT_EQ(world.AgentCount(), 5);
+    for (int i = 0; i < 60 * 10; ++i) world.Update(kDt);
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_LE(Horizontal(world.Position(ids[i]), {18.0f, 0, 2.0f + 3.0f * static_cast<float>(i)}), 0.3f) << i;
 }
 
 TEST(NavMeshWorld, TwoCrossingAgentsDoNotPassThroughEachOther) {

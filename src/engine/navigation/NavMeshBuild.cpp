@@ -217,6 +217,9 @@ void BuildTile(const SharedBuild& shared, const TileInput& in, TileOutput& out) 
     out.polygons = pmesh->npolys;
 }
 
+} // namespace
+
+namespace nav_detail {
 void SetupAvoidance(dtCrowd& crowd) {
     // Presets of the Recast demo: low, medium, good, high quality.
     const unsigned char divs[4] = {5, 5, 7, 7};
@@ -233,7 +236,7 @@ void SetupAvoidance(dtCrowd& crowd) {
     }
 }
 
-} // namespace
+} // namespace nav_detail
 
 // ---- source geometry ----------------------------------------------------------------------
 
@@ -496,7 +499,7 @@ bool NavMeshWorld::Build(const NavMeshSourceGeometry& geometry, const NavMeshBui
         Clear();
         return error("could not initialise the crowd");
     }
-    SetupAvoidance(*crowd_);
+    nav_detail::SetupAvoidance(*crowd_);
     filterMasks_.assign(1, kNavAllAreas);
     MakeFilter(kNavAllAreas, *crowd_->getEditableFilter(0));
 

@@ -289,6 +289,7 @@ NavAgentId NavMeshWorld::AddAgent(const glm::vec3& position, const NavAgentParam
     const bool onMesh = Snap(position, filter, ref, snapped);
     const dtCrowdAgentParams ap = CrowdParams(params, params.speed, false);
     agent.crowdIndex = crowd_->addAgent(F(snapped), &ap);
+    if (agent.crowdIndex < 0 && GrowCrowd()) agent.crowdIndex = crowd_->addAgent(F(snapped), &ap);
     if (agent.crowdIndex < 0) {
         Debug::LogError("NavMesh: the crowd is full");
         return kInvalidNavAgent;
@@ -304,6 +305,35 @@ NavAgentId NavMeshWorld::AddAgent(const glm::vec3& position, const NavAgentParam
     return id;
 }
 
+bool NavMeshWorld::GrowCrowd() {
+    const int capacity = crowd_->getAgentCount();
+    std::unique_ptr<dtCrowd, DetourDeleter> bigger(dtAllocCrowd());
+    if (!bigger || !bigger->init(capacity * 2, std::max(1.0f, settings_.agentRadius * 2.0f), navMesh_.get()))
+        return false;
+    nav_detail::SetupAvoidance(*bigger);
+    for (int i = 0; i < static_cast<int>(filterMasks_.size()); ++i)
+        *bigger->getEditableFilter(i) = *crowd_->getFilter(i);
+    std::swap(crowd_, bigger);
+    // Each agent where it stands, as fast as it goes, on a path planned anew from there.
+    for (auto& [id, agent] : agents_) {
+        const dtCrowdAgent* was = bigger->getAgent(agent.crowdIndex);
+        agent.crowdIndex = crowd_->addAgent(was->npos, &was->params);
+        dtCrowdAgent* ag = crowd_->getEditableAgent(agent.crowdIndex);
+        if (was->state == DT_CROWDAGENT_STATE_INVALID) {
+            ag->state = DT_CROWDAGENT_STATE_INVALID;
+            ag->corridor.reset(0, was->npos);
+            dtVcopy(ag->npos, was->npos);
+        }
+        dtVcopy(ag->vel, was->vel);
+        dtVcopy(ag->dvel, was->dvel);
+        dtVcopy(ag->nvel, was->nvel);
+        ag->desiredSpeed = was->desiredSpeed;
+        agent.remainingKnown = false;
+        if (agent.hasTarget && !agent.requestPending) PlanPath(agent);
+    }
+    return true;
+}
+
 void NavMeshWorld::RemoveAgent(NavAgentId id) {
     auto it = agents_.find(id);
     if (it == agents_.end()) return;
@@ -316,6 +346,7 @@ void NavMeshWorld::SetAgentParams(NavAgentId id, const NavAgentParams& params) {
     if (!agent) return;
     const bool maskChanged = IncludeFlags(agent->params.areaMask) != IncludeFlags(params.areaMask);
     agent->params = params;
+    agent->remainingKnown = false;
     ApplyParams(*agent, params.speed);
     if (maskChanged && agent->hasTarget) agent->requestPending = true;  // re-plan with the new areas
 }
@@ -347,6 +378,7 @@ bool NavMeshWorld::SetDestination(NavAgentId id, const glm::vec3& target) {
 
 void NavMeshWorld::PlanPath(Agent& agent) {
     agent.requestPending = false;
+    agent.remainingKnown = false;
     dtCrowdAgent* ag = crowd_->getEditableAgent(agent.crowdIndex);
     auto fail = [&]() {
         crowd_->resetMoveTarget(agent.crowdIndex);
@@ -387,6 +419,7 @@ void NavMeshWorld::ResetPath(NavAgentId id) {
     agent->requestPending = false;
     agent->hasTarget = false;
     agent->hasPath = false;
+    agent->remainingKnown = false;
 }
 
 void NavMeshWorld::SetStopped(NavAgentId id, bool stopped) {
@@ -411,6 +444,7 @@ bool NavMeshWorld::Warp(NavAgentId id, const glm::vec3& position) {
     dtVset(ag->dvel, 0, 0, 0);
     dtVset(ag->nvel, 0, 0, 0);
     dtVset(ag->vel, 0, 0, 0);
+    agent->remainingKnown = false;
     agent->requestPending = false;
     agent->hasTarget = false;
     agent->hasPath = false;
@@ -422,6 +456,7 @@ bool NavMeshWorld::MoveAgent(NavAgentId id, const glm::vec3& position) {
     if (!agent) return false;
     dtCrowdAgent* ag = crowd_->getEditableAgent(agent->crowdIndex);
     const dtQueryFilter* filter = crowd_->getFilter(ag->params.queryFilterType);
+    agent->remainingKnown = false;
     if (ag->state == DT_CROWDAGENT_STATE_WALKING) {
         ag->corridor.movePosition(F(position), query_.get(), filter);
         if (dtVdist(ag->corridor.getPos(), F(position)) <= kMaxSlide) {
@@ -531,11 +566,19 @@ float NavMeshWorld::ComputeRemaining(const Agent& agent, std::vector<glm::vec3>*
     return total;
 }
 
+float NavMeshWorld::Remaining(const Agent& agent) const {
+    if (!agent.remainingKnown) {
+        agent.remaining = ComputeRemaining(agent, nullptr);
+        agent.remainingKnown = true;
+    }
+    return agent.remaining;
+}
+
 float NavMeshWorld::RemainingDistance(NavAgentId id) const {
     const Agent* agent = Find(id);
     if (!agent) return 0.0f;
     if (!agent->hasPath) return PathPending(id) ? std::numeric_limits<float>::infinity() : 0.0f;
-    return ComputeRemaining(*agent, nullptr);
+    return Remaining(*agent);
 }
 
 std::vector<glm::vec3> NavMeshWorld::PathCorners(NavAgentId id) const {
@@ -556,7 +599,7 @@ void NavMeshWorld::RefreshState(Agent& agent) {
     case DT_CROWDAGENT_TARGET_VALID:
         agent.hasPath = true;
         agent.status = ag->partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
-        if (ComputeRemaining(agent, nullptr) <= kArrivalEpsilon) {
+        if (Remaining(agent) <= kArrivalEpsilon) {
             // Reached the end of the path: the path is done.
             crowd_->resetMoveTarget(agent.crowdIndex);
             agent.hasTarget = false;
@@ -588,7 +631,7 @@ void NavMeshWorld::Update(float dt) {
         if (agent.stopped) {
             maxSpeed = 0.0f;
         } else if (agent.hasPath) {
-            const float remaining = ComputeRemaining(agent, nullptr);
+            const float remaining = Remaining(agent);
             if (remaining <= p.stoppingDistance) {
                 maxSpeed = 0.0f;
             } else if (p.autoBraking) {
@@ -611,7 +654,10 @@ void NavMeshWorld::Update(float dt) {
         ApplyParams(agent, maxSpeed);
     }
     crowd_->update(dt, nullptr);
-    for (auto& [id, agent] : agents_) RefreshState(agent);
+    for (auto& [id, agent] : agents_) {
+        agent.remainingKnown = false;
+        RefreshState(agent);
+    }
 }
 
 } // namespace engine

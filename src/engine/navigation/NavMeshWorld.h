@@ -48,7 +48,7 @@ struct NavMeshBuildSettings {
     float edgeMaxError = 1.3f;    // cells
     float detailSampleDistance = 6.0f;  // cells
     float detailSampleMaxError = 1.0f;  // cell heights
-    int maxAgents = 256;          // crowd capacity
+    int maxAgents = 256;          // crowd capacity to start with; the crowd grows when full
     int buildThreads = 0;         // tiles built in parallel (0 = one per core, up to 8); same result
     // Box half extents used to put a point on the mesh for agents and paths (placing an agent,
     // SetDestination, Warp, CalculatePath end points).
@@ -147,6 +147,8 @@ public:
     bool Build(const NavMeshSourceGeometry& geometry, const NavMeshBuildSettings& settings = {});
     void Clear();
     bool HasMesh() const { return navMesh_ != nullptr; }
+    // The Detour mesh itself, for code that drives Detour directly (benchmarks); null without a mesh.
+    dtNavMesh* detourMesh() const { return navMesh_.get(); }
     const NavMeshBuildSettings& settings() const { return settings_; }
     const NavMeshBuildStats& stats() const { return stats_; }
     // Triangles of the built mesh's polygons (for debugging and tests): 3 vertices each.
@@ -170,7 +172,7 @@ public:
     // ---- crowd -----------------------------------------------------------------------------
     // Adds an agent at the point of the mesh nearest `position`. When no mesh is near, the agent
     // still exists but is not on the mesh (IsOnNavMesh false) until warped or moved onto it.
-    // Returns kInvalidNavAgent when there is no mesh or the crowd is full.
+    // Returns kInvalidNavAgent when there is no mesh (a full crowd grows to make room).
     NavAgentId AddAgent(const glm::vec3& position, const NavAgentParams& params = {});
     void RemoveAgent(NavAgentId id);
     bool IsValid(NavAgentId id) const;
@@ -228,6 +230,9 @@ private:
         bool hasPath = false;
         NavMeshPathStatus status = NavMeshPathStatus::PathInvalid;
         glm::vec3 destination{0.0f};
+        // Distance left along the path, kept until the agent or its corridor changes.
+        mutable float remaining = 0.0f;
+        mutable bool remainingKnown = false;
     };
 
     Agent* Find(NavAgentId id);
@@ -239,6 +244,9 @@ private:
     void PlanPath(Agent& agent);
     bool Snap(const glm::vec3& p, const dtQueryFilter& filter, unsigned int& ref, glm::vec3& out) const;
     float ComputeRemaining(const Agent& agent, std::vector<glm::vec3>* corners) const;
+    float Remaining(const Agent& agent) const;  // ComputeRemaining, once per change
+    // Makes room for more agents: a crowd twice the size with every agent carried over.
+    bool GrowCrowd();
     void MakeFilter(int areaMask, dtQueryFilter& filter) const;
 
     struct DetourDeleter {

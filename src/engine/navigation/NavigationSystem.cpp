@@ -103,6 +103,8 @@ void NavigationSystem::Build() {
         settings = surface->Settings();
         layerMask_ = surface->layerMask;
     }
+    // Room for every agent of the loaded scenes; the crowd grows when more come.
+    settings.maxAgents = std::max(settings.maxAgents, static_cast<int>(agents_.size()));
     for (NavMeshModifier* modifier : FindObjectsOfType<NavMeshModifier>())
         if (modifier->enabled()) See(modifier);
     NavMeshSourceGeometry geometry;

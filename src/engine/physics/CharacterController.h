@@ -22,9 +22,9 @@ inline bool HasFlag(CollisionFlags set, CollisionFlags flag) { return (set & fla
 
 class CharacterController final : public Collider {
 public:
-    float height = 2.f;      // tip to tip, scaled by the transform's y scale
-    float radius = 0.5f;     // scaled by the larger of the x and z scales
-    glm::vec3 center{0.f};   // local offset of the capsule's centre
+    PhysicsField<float> height{2.f};            // tip to tip, scaled by the transform's y scale
+    PhysicsField<float> radius{0.5f};           // scaled by the larger of the x and z scales
+    PhysicsField<glm::vec3> center{glm::vec3(0.f)}; // local offset of the capsule's centre
     float slopeLimit = 45.f; // degrees
     float stepOffset = 0.3f;
     float skinWidth = 0.08f;

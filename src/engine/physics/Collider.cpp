@@ -81,16 +81,19 @@ void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<int> tri
     vertices_ = std::move(vertices);
     triangles_ = std::move(triangles);
     ++version_;
+    PhysicsFieldNotice{}.Changed();
 }
 
 void MeshCollider::SetVertices(std::vector<glm::vec3> vertices) {
     vertices_ = std::move(vertices);
     ++version_;
+    PhysicsFieldNotice{}.Changed();
 }
 
 void MeshCollider::SetTriangles(std::vector<int> triangles) {
     triangles_ = std::move(triangles);
     ++version_;
+    PhysicsFieldNotice{}.Changed();
 }
 
 void MeshCollider::SetPlane(const glm::vec2& size) {

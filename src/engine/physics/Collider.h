@@ -19,8 +19,13 @@
 #include <glm/vec3.hpp>
 
 #include "engine/Component.h"
+#include "engine/Watched.h"
 
 namespace engine {
+
+// A collider or rigidbody field: the world picks its changes up before the next query or step.
+template <class T>
+using PhysicsField = Watched<T, PhysicsFieldNotice>;
 
 class PhysicsWorld;
 class Rigidbody;
@@ -45,7 +50,7 @@ class Collider : public Component {
 public:
     ~Collider() override;
 
-    bool isTrigger = false;
+    PhysicsField<bool> isTrigger{false};
 
     // The rigidbody this collider moves with, or null when static.
     Rigidbody* attachedRigidbody() const;
@@ -85,24 +90,24 @@ private:
 
 class BoxCollider final : public Collider {
 public:
-    glm::vec3 center{0.f};
-    glm::vec3 size{1.f};
+    PhysicsField<glm::vec3> center{glm::vec3(0.f)};
+    PhysicsField<glm::vec3> size{glm::vec3(1.f)};
     Geometry geometry() const override;
 };
 
 class SphereCollider final : public Collider {
 public:
-    glm::vec3 center{0.f};
-    float radius = 0.5f;
+    PhysicsField<glm::vec3> center{glm::vec3(0.f)};
+    PhysicsField<float> radius{0.5f};
     Geometry geometry() const override;
 };
 
 class CapsuleCollider final : public Collider {
 public:
-    glm::vec3 center{0.f};
-    float radius = 0.5f;
-    float height = 2.f;
-    int direction = 1; // 0 x, 1 y, 2 z
+    PhysicsField<glm::vec3> center{glm::vec3(0.f)};
+    PhysicsField<float> radius{0.5f};
+    PhysicsField<float> height{2.f};
+    PhysicsField<int> direction{1}; // 0 x, 1 y, 2 z
     Geometry geometry() const override;
 };
 

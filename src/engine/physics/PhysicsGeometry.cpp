@@ -11,24 +11,7 @@
 
 namespace engine::physics_detail {
 
-Pose WorldPose(const Transform* t) {
-    constexpr int kMaxDepth = 64;
-    const Transform* chain[kMaxDepth];
-    int n = 0;
-    for (const Transform* p = t; p; p = p->parent()) {
-        if (n == kMaxDepth) return Pose{t->position(), glm::normalize(t->rotation()), t->lossyScale()};
-        chain[n++] = p;
-    }
-    Pose pose;
-    for (int i = n - 1; i >= 0; --i) {
-        const Transform* c = chain[i];
-        pose.position += pose.rotation * (pose.scale * c->localPosition);
-        pose.rotation = pose.rotation * c->localRotation;
-        pose.scale *= c->localScale;
-    }
-    pose.rotation = glm::normalize(pose.rotation);
-    return pose;
-}
+Pose WorldPose(const Transform* t) { return Pose{t->position(), glm::normalize(t->rotation()), t->lossyScale()}; }
 
 bool SamePlace(const glm::vec3& p1, const glm::quat& q1, const glm::vec3& p2, const glm::quat& q2) {
     const glm::vec3 d = p1 - p2;

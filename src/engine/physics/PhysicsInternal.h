@@ -27,7 +27,7 @@ struct Pose {
     glm::quat rotation{1.f, 0.f, 0.f, 0.f};
     glm::vec3 scale{1.f};
 };
-// World pose in one walk up the parent chain (same results as Transform's accessors).
+// World pose from the transform's cached accessors.
 Pose WorldPose(const Transform* t);
 bool SamePlace(const glm::vec3& p1, const glm::quat& q1, const glm::vec3& p2, const glm::quat& q2);
 
@@ -71,6 +71,9 @@ struct ColliderState {
     bool trigger = false;
     int layer = 0;
     bool isCharacter = false;
+    // A component of its object or of its body's object handles trigger messages; a
+    // trigger pair where neither side does is never formed, since nobody would hear of it.
+    bool hearsTriggers = true;
 };
 
 struct BodyState {

@@ -63,6 +63,13 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> colliders; // registered, creation order
     std::vector<Rigidbody*> bodies;   // registered, creation order
     bool structureDirty = false;
+    // The field generation the world last synced every collider and body against.
+    unsigned long long syncedFields = ~0ull;
+    unsigned long long syncedReceivers = ~0ull; // Component::triggerReceiversAdded, likewise
+    // scratch of Sync
+    std::vector<Transform*> moved;
+    std::vector<Collider*> movedColliders;
+    std::vector<Rigidbody*> movedBodies;
 
     // Pairs touching after the last step, by instance ids (smaller first).
     struct Touch {
@@ -93,10 +100,12 @@ struct PhysicsWorld::Impl {
         for (Collider* c : colliders) {
             c->state_.reset();
             c->world_ = nullptr;
+            std::erase(c->transform()->physicsColliders_, c);
         }
         for (Rigidbody* b : bodies) {
             b->state_.reset();
             b->world_ = nullptr;
+            std::erase(b->transform()->physicsBodies_, b);
         }
         if (g_active == this) {
             g_active = nullptr;
@@ -133,7 +142,8 @@ struct PhysicsWorld::Impl {
         if (!LayersCollide(sa.layer, sb.layer) || IsIgnored(a, b)) return false;
         const Motion ma = MotionOf(sa), mb = MotionOf(sb);
         if (ma == Motion::Off || mb == Motion::Off) return false;
-        if (sa.trigger || sb.trigger) return ma != Motion::Static || mb != Motion::Static;
+        if (sa.trigger || sb.trigger)
+            return (ma != Motion::Static || mb != Motion::Static) && (sa.hearsTriggers || sb.hearsTriggers);
         return ma == Motion::Dynamic || mb == Motion::Dynamic;
     }
 
@@ -175,6 +185,32 @@ struct PhysicsWorld::Impl {
     bool ObjectsMayPair(const btCollisionObject* a, const btCollisionObject* b) const {
         return AnyCollider(
             a, [&](Collider* ca) { return AnyCollider(b, [&](Collider* cb) { return PairAllowed(ca, cb); }); });
+    }
+
+    // Objects whose components hear a collider's messages: its own and its body's.
+    static std::pair<GameObject*, GameObject*> Receivers(const Collider* c) {
+        GameObject* own = c->gameObject();
+        GameObject* body = c->state_ && c->state_->body ? c->state_->body->gameObject() : nullptr;
+        return {own, body != own ? body : nullptr};
+    }
+
+    static bool HearsTriggers(const Collider* c) {
+        const auto [own, body] = Receivers(c);
+        for (const GameObject* go : {own, body}) {
+            if (!go) continue;
+            for (const auto& comp : go->components())
+                if (comp->physicsMessages() & kTriggerMessages) return true;
+        }
+        return false;
+    }
+
+    // After a receiver joined an object or a collider changed body: pairs that may now form are decided anew.
+    void RefreshHearing(Collider* c) {
+        ColliderState& st = *c->state_;
+        const bool hears = HearsTriggers(c);
+        if (hears == st.hearsTriggers) return;
+        st.hearsTriggers = hears;
+        RefreshPairs(c);
     }
 
     // ------------------------------------------------------------ structure
@@ -419,7 +455,8 @@ struct PhysicsWorld::Impl {
             s.drag = b->drag;
             s.angularDrag = b->angularDrag;
             // per-second drag d becomes Bullet's damping: v *= (1 - damping)^dt = e^(-d dt)
-            rb.setDamping(1.f - std::exp(-std::max(0.f, b->drag)), 1.f - std::exp(-std::max(0.f, b->angularDrag)));
+            rb.setDamping(1.f - std::exp(-std::max(0.f, b->drag.value())),
+                          1.f - std::exp(-std::max(0.f, b->angularDrag.value())));
         }
         if (s.constraints != b->constraints) {
             s.constraints = b->constraints;
@@ -482,14 +519,43 @@ struct PhysicsWorld::Impl {
         }
         for (Rigidbody* b : bodies)
             if (b->state_->structureDirty) RebuildCompound(b);
+        for (Collider* c : colliders) RefreshHearing(c);
     }
 
     // ------------------------------------------------------------ sync
 
+    // Everything after a field change or a structure change; otherwise only what sits on a
+    // transform that moved (with its parents or by itself) since the last sync.
     void Sync() {
+        Transform::TakeMoved(moved);
+        if (syncedFields != PhysicsFieldNotice::generation || syncedReceivers != Component::triggerReceiversAdded ||
+            structureDirty)
+            return SyncAll();
+        if (moved.empty()) return;
+        movedColliders.clear();
+        movedBodies.clear();
+        for (const Transform* t : moved) {
+            movedColliders.insert(movedColliders.end(), t->physicsColliders_.begin(), t->physicsColliders_.end());
+            movedBodies.insert(movedBodies.end(), t->physicsBodies_.begin(), t->physicsBodies_.end());
+        }
+        // In creation order, as a full pass visits them.
+        const auto byId = [](const Object* x, const Object* y) { return x->GetInstanceID() < y->GetInstanceID(); };
+        std::sort(movedBodies.begin(), movedBodies.end(), byId);
+        std::sort(movedColliders.begin(), movedColliders.end(), byId);
+        for (Rigidbody* b : movedBodies) SyncBodyPose(b);
+        for (Collider* c : movedColliders) SyncCollider(c);
+        EnsureStructure();
+    }
+
+    void SyncAll() {
+        syncedFields = PhysicsFieldNotice::generation;
         for (Collider* c : colliders)
             if (c->isTrigger != c->state_->trigger) structureDirty = true;
         EnsureStructure();
+        if (syncedReceivers != Component::triggerReceiversAdded) {
+            syncedReceivers = Component::triggerReceiversAdded;
+            for (Collider* c : colliders) RefreshHearing(c);
+        }
         for (Rigidbody* b : bodies) {
             ApplyFields(b);
             SyncBodyPose(b);
@@ -642,24 +708,23 @@ struct PhysicsWorld::Impl {
 
     enum class Phase { Enter, Stay, Exit };
 
-    // Each side hears once: on its collider's object and, when different, its rigidbody's.
+    // Each side hears once: on its collider's object and, when different, its rigidbody's;
+    // only components that handle messages of the `kind`.
     template <class F>
-    static void ForReceivers(Collider* self, F&& call) {
-        GameObject* objects[2] = {self->gameObject(), nullptr};
-        if (Rigidbody* rb = self->state_ ? self->state_->body : nullptr)
-            if (rb->gameObject() != objects[0]) objects[1] = rb->gameObject();
-        for (GameObject* go : objects) {
+    static void ForReceivers(Collider* self, unsigned char kind, F&& call) {
+        const auto [own, body] = Receivers(self);
+        for (GameObject* go : {own, body}) {
             if (!go) continue;
-            std::vector<Ref<Component>> list;
-            list.reserve(go->components().size());
-            for (const auto& c : go->components()) list.emplace_back(c.get());
+            std::vector<Ref<Component>> list; // allocates only when someone listens
+            for (const auto& c : go->components())
+                if (c->physicsMessages() & kind) list.emplace_back(c.get());
             for (auto& ref : list)
                 if (Component* c = ref.get()) call(c);
         }
     }
 
     static void SendTrigger(Phase phase, Collider* self, Collider* other) {
-        ForReceivers(self, [&](Component* c) {
+        ForReceivers(self, kTriggerMessages, [&](Component* c) {
             if (phase == Phase::Enter)
                 c->OnTriggerEnter(other);
             else if (phase == Phase::Stay)
@@ -683,7 +748,7 @@ struct PhysicsWorld::Impl {
             p.otherCollider = other;
             col.contacts.push_back(p);
         }
-        ForReceivers(self, [&](Component* c) {
+        ForReceivers(self, kCollisionMessages, [&](Component* c) {
             if (phase == Phase::Enter)
                 c->OnCollisionEnter(col);
             else if (phase == Phase::Stay)
@@ -1144,6 +1209,7 @@ void PhysicsWorld::Register(Collider* c) {
     list.insert(std::upper_bound(list.begin(), list.end(), c,
                                  [](Collider* x, Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); }),
                 c);
+    c->transform()->physicsColliders_.push_back(c);
     impl_->structureDirty = true;
 }
 
@@ -1157,6 +1223,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     std::erase_if(impl_->touching, [id](const auto& e) { return e.first.first == id || e.first.second == id; });
     auto& list = impl_->colliders;
     list.erase(std::remove(list.begin(), list.end(), c), list.end());
+    std::erase(c->transform()->physicsColliders_, c);
     c->state_.reset();
     c->world_ = nullptr;
     impl_->structureDirty = true;
@@ -1185,6 +1252,7 @@ void PhysicsWorld::Register(Rigidbody* b) {
     list.insert(std::upper_bound(list.begin(), list.end(), b,
                                  [](Rigidbody* x, Rigidbody* y) { return x->GetInstanceID() < y->GetInstanceID(); }),
                 b);
+    b->transform()->physicsBodies_.push_back(b);
     // Its colliders move over to it when the structure is next ensured.
     impl_->structureDirty = true;
 }
@@ -1204,6 +1272,7 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
     }
     auto& list = impl_->bodies;
     list.erase(std::remove(list.begin(), list.end(), b), list.end());
+    std::erase(b->transform()->physicsBodies_, b);
     b->state_.reset();
     b->world_ = nullptr;
     impl_->structureDirty = true;

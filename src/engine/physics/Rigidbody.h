@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/Component.h"
+#include "engine/physics/Collider.h"
 
 namespace engine {
 
@@ -43,14 +44,14 @@ public:
     Rigidbody();
     ~Rigidbody() override;
 
-    float mass = 1.f;
-    float drag = 0.f;          // linear damping per second
-    float angularDrag = 0.05f; // angular damping per second
-    bool useGravity = true;
-    bool isKinematic = false;
+    PhysicsField<float> mass{1.f};
+    PhysicsField<float> drag{0.f};          // linear damping per second
+    PhysicsField<float> angularDrag{0.05f}; // angular damping per second
+    PhysicsField<bool> useGravity{true};
+    PhysicsField<bool> isKinematic{false};
     // Off: takes part in no contacts and no trigger messages (queries still see it).
-    bool detectCollisions = true;
-    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    PhysicsField<bool> detectCollisions{true};
+    PhysicsField<RigidbodyConstraints> constraints{RigidbodyConstraints::None};
 
     glm::vec3 velocity() const;
     void SetVelocity(const glm::vec3& v);

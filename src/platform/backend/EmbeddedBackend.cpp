@@ -161,7 +161,9 @@ std::shared_ptr<EmbeddedBackend> EmbeddedBackend::Open(const fs::path& dataDir, 
         return nullptr;
     }
     char* err = nullptr;
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, &err) != SQLITE_OK ||
+    // WAL with NORMAL sync: a commit is in the file when it returns (a killed process keeps
+    // it) without waiting on the disk in the frame that answers.
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, &err) != SQLITE_OK ||
         sqlite3_exec(db, kSchema, nullptr, nullptr, &err) != SQLITE_OK) {
         engine::Debug::LogError("EmbeddedBackend : cannot prepare " + file.string() + ": " + (err ? err : "?"));
         sqlite3_free(err);

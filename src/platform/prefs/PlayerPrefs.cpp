@@ -168,8 +168,10 @@ OpenResult TryOpen(const fs::path& file, sqlite3*& out, std::map<std::string, Va
                                   (mode ? mode : "") + "\")");
         }
     }
-    // A committed Save survives a power cut too, not only a crash of the process.
-    if (!Exec(db, "PRAGMA synchronous=FULL", rc)) return fail(rc, "setting the sync mode");
+    // With the WAL a committed Save is in the file as soon as the commit returns, so it
+    // survives the process being killed; the disk is synced at checkpoints only, which keeps
+    // the frame that saves from waiting on the disk.
+    if (!Exec(db, "PRAGMA synchronous=NORMAL", rc)) return fail(rc, "setting the sync mode");
 
     if (!Exec(db,
               "CREATE TABLE IF NOT EXISTS prefs ("
