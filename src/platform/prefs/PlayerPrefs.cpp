@@ -1,6 +1,7 @@
 #include "platform/prefs/PlayerPrefs.h"
 
 #include "engine/Debug.h"
+#include "platform/storage/DamagedFile.h"
 
 #include <sqlite3.h>
 
@@ -18,6 +19,8 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using storage::IsDamageCode;
+using storage::MoveAside;
 
 // int, float or string, in that order; the index is the stored type.
 using Value = std::variant<int, float, std::string>;
@@ -69,11 +72,6 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     int rc_ = SQLITE_ERROR;
 };
-
-bool IsDamageCode(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
 
 enum class OpenOutcome { Ok, Damaged, Failed };
 
@@ -223,42 +221,6 @@ OpenResult TryOpen(const fs::path& file, sqlite3*& out, std::map<std::string, Va
     }
     out = db;
     return {OpenOutcome::Ok, {}};
-}
-
-// Renames the file (and its WAL, which belongs to it) to "<file>.corrupt-<n>" with the
-// first free n, and drops the shared-memory index. False (with a reason) when the file
-// could not be moved; the new store must then not be created, as a WAL left behind would
-// be replayed into it.
-bool MoveAside(const fs::path& file, fs::path& target, std::string& reason) {
-    auto withSuffix = [](const fs::path& p, const std::string& suffix) {
-        fs::path r = p;
-        r += suffix;
-        return r;
-    };
-    std::error_code ec;
-    for (int n = 1;; ++n) {
-        target = withSuffix(file, ".corrupt-" + std::to_string(n));
-        if (!fs::exists(target, ec) && !fs::exists(withSuffix(target, "-wal"), ec)) break;
-        if (n > 100000) {
-            reason = "no free name to move it to";
-            return false;
-        }
-    }
-    fs::rename(file, target, ec);
-    if (ec) {
-        reason = "moving it aside failed: " + ec.message();
-        return false;
-    }
-    fs::path wal = withSuffix(file, "-wal");
-    if (fs::exists(wal, ec)) {
-        fs::rename(wal, withSuffix(target, "-wal"), ec);
-        if (ec) {
-            reason = "moving its WAL aside failed: " + ec.message();
-            return false;
-        }
-    }
-    fs::remove(withSuffix(file, "-shm"), ec); // an index of the WAL only; no data
-    return true;
 }
 
 bool SaveLocked(State& s, Logs& logs) {
