@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "services/PlatformServices.h"
 #include "services/ServiceSwitches.h"
@@ -65,13 +66,22 @@ void AnalyticsService::ForwardErrors() {
 }
 
 void AnalyticsService::OnLogMessage(const engine::LogEntry& entry) {
-    if (entry.type != engine::LogType::Error) return;
     // The engine delivers log lines on the main thread only, so this is the main thread.
+    if (entry.type != engine::LogType::Error) return;
+    // A line raised while an error event is being sent is not forwarded again: a sink that
+    // fails on every event must not feed on its own failures.
+    if (forwarding_) return;
     if (sending_) {
         queuedErrors_.push_back(entry.message);
         return;
     }
-    LogError("Error", "", entry.message);
+    ForwardError(entry.message);
+}
+
+void AnalyticsService::ForwardError(const std::string& message) {
+    const bool outer = std::exchange(forwarding_, true);
+    LogError("Error", "", message);
+    forwarding_ = outer;
 }
 
 void AnalyticsService::SetUserProperties(const std::string& userId) {
@@ -94,14 +104,13 @@ void AnalyticsService::LogEvent(const std::string& eventName) {
         if (vendor->IsServiceEnabled()) vendor->LogEvent(eventName, _properties);
     _properties.clear();
     sending_ = false;
-    // Error lines raised while the sinks were sending, each its own event, in order; those
-    // raised while these are sent join the same queue.
+    // Error lines raised while the sinks were sending: each its own event, in order.
     if (draining_) return;
     draining_ = true;
     while (!queuedErrors_.empty()) {
         std::string message = std::move(queuedErrors_.front());
         queuedErrors_.erase(queuedErrors_.begin());
-        LogError("Error", "", message);
+        ForwardError(message);
     }
     draining_ = false;
 }

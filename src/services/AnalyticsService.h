@@ -205,6 +205,7 @@ private:
                                         std::function<void(bool)> callback);
     void ForwardErrors();
     void OnLogMessage(const engine::LogEntry& entry);
+    void ForwardError(const std::string& message);
     // The first value of a name stays until the event is sent.
     void AddProperty(const std::string& name, AnalyticsValue value);
     void AddProgress(const std::string& levelName, int lastCheckPoint, int lastCampfire, int health, int stamina,
@@ -220,6 +221,7 @@ private:
     int logListener_ = 0;
     // While the sinks receive an event, error lines wait here: forwarding never re-enters itself.
     bool sending_ = false;
+    bool forwarding_ = false;
     bool draining_ = false;
     std::vector<std::string> queuedErrors_;
 };
