@@ -224,6 +224,7 @@ struct SwitchCase {
     const char* telemetryValue;
     bool sdkOn, telemetryOn;
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << '"' << c.sdkValue << "\" / \"" << c.telemetryValue << '"'; }
 class AnalyticsSwitches : public StartedAnalytics, public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(AnalyticsSwitches, EachSinkFollowsItsOwnSwitch) {

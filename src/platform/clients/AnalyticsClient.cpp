@@ -2,13 +2,14 @@
 
 #include <sqlite3.h>
 
-#include <string_view>
 #include <utility>
 
 #include "platform/storage/DamagedFile.h"
+#include "platform/storage/Statement.h"
 
 namespace platform::analytics {
 namespace fs = std::filesystem;
+using storage::Statement;
 
 namespace {
 
@@ -20,31 +21,6 @@ const char* kSchema =
 std::string Why(sqlite3* db, int rc, const char* what) {
     return std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
 }
-
-// A prepared statement that finalises itself; every call's result is the caller's to check.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    int prepared() const { return stmt_ ? rc_ : (rc_ == SQLITE_OK ? SQLITE_ERROR : rc_); }
-    int Bind(int i, std::string_view text) {
-        return sqlite3_bind_text64(stmt_, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-    int Bind(int i, sqlite3_int64 v) { return sqlite3_bind_int64(stmt_, i, v); }
-    int Step() { return sqlite3_step(stmt_); }
-    int Reset() { return sqlite3_reset(stmt_); }
-    std::string Text(int col) const {
-        auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
-    }
-    sqlite3_int64 Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_ = SQLITE_ERROR;
-};
 
 struct Opened {
     sqlite3* db = nullptr;
@@ -69,7 +45,7 @@ Opened TryOpen(const fs::path& file) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     {
         Statement check(db, "PRAGMA quick_check");
-        if ((rc = check.prepared()) != SQLITE_OK) return fail(rc, "checking");
+        if ((rc = check.prepareCode()) != SQLITE_OK) return fail(rc, "checking");
         if ((rc = check.Step()) != SQLITE_ROW) return fail(rc, "checking");
         if (check.Text(0) != "ok") {
             r.damaged = true;
@@ -82,7 +58,7 @@ Opened TryOpen(const fs::path& file) {
         // A file whose events table is not a journal's is damaged too.
         Statement info(db, "SELECT COUNT(*) FROM pragma_table_info('events') WHERE name IN ('id', 'name')");
         Statement all(db, "SELECT COUNT(*) FROM pragma_table_info('events')");
-        if ((rc = info.prepared()) != SQLITE_OK || (rc = all.prepared()) != SQLITE_OK) return fail(rc, "reading the layout");
+        if ((rc = info.prepareCode()) != SQLITE_OK || (rc = all.prepareCode()) != SQLITE_OK) return fail(rc, "reading the layout");
         if ((rc = info.Step()) != SQLITE_ROW || (rc = all.Step()) != SQLITE_ROW) return fail(rc, "reading the layout");
         if (all.Int(0) != 0 && info.Int(0) != 2) {
             r.damaged = true;
@@ -181,12 +157,12 @@ std::optional<std::string> AnalyticsClient::Append(const JournalEvent& event) {
         return std::optional<std::string>(why);
     };
     Statement insert(db_, "INSERT INTO events(name) VALUES(?1)");
-    if ((rc = insert.prepared()) != SQLITE_OK) return fail(rc, "preparing");
+    if ((rc = insert.prepareCode()) != SQLITE_OK) return fail(rc, "preparing");
     if ((rc = insert.Bind(1, event.name)) != SQLITE_OK) return fail(rc, "binding");
     if ((rc = insert.Step()) != SQLITE_DONE) return fail(rc, "writing the event");
     const sqlite3_int64 id = sqlite3_last_insert_rowid(db_);
     Statement param(db_, "INSERT INTO event_parameters(event_id, position, name, value) VALUES(?1, ?2, ?3, ?4)");
-    if ((rc = param.prepared()) != SQLITE_OK) return fail(rc, "preparing");
+    if ((rc = param.prepareCode()) != SQLITE_OK) return fail(rc, "preparing");
     sqlite3_int64 position = 0;
     for (const Parameter& p : event.parameters) {
         if ((rc = param.Reset()) != SQLITE_OK) return fail(rc, "writing a parameter");
@@ -216,7 +192,7 @@ std::optional<std::vector<JournalEvent>> ReadJournal(const fs::path& file, std::
     {
         Statement events(db, "SELECT id, name FROM events ORDER BY id");
         Statement params(db, "SELECT name, value FROM event_parameters WHERE event_id = ?1 ORDER BY position");
-        if ((rc = events.prepared()) != SQLITE_OK || (rc = params.prepared()) != SQLITE_OK) {
+        if ((rc = events.prepareCode()) != SQLITE_OK || (rc = params.prepareCode()) != SQLITE_OK) {
             why = Why(db, rc, "reading");
         } else {
             while ((rc = events.Step()) == SQLITE_ROW) {

@@ -2,6 +2,7 @@
 
 #include "engine/Debug.h"
 #include "platform/storage/DamagedFile.h"
+#include "platform/storage/Statement.h"
 
 #include <sqlite3.h>
 
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using storage::IsDamageCode;
 using storage::MoveAside;
+using storage::Statement;
 
 // int, float or string, in that order; the index is the stored type.
 using Value = std::variant<int, float, std::string>;
@@ -56,22 +58,6 @@ void Emit(const Logs& logs) {
         }
     }
 }
-
-// A prepared statement that finalises itself.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
-    int prepareCode() const { return rc_; }
-    sqlite3_stmt* get() const { return stmt_; }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_ = SQLITE_ERROR;
-};
 
 enum class OpenOutcome { Ok, Damaged, Failed };
 
