@@ -1,6 +1,5 @@
 #include "app/CampaignPlatformAdapter.h"
 
-#include "engine/Debug.h"
 #include "services/PlatformServices.h"
 
 namespace app {
@@ -9,12 +8,9 @@ namespace ps = Velqo::Framework::PlatformServices;
 
 namespace {
 
-std::string Describe(const CampaignReport& r) {
-    std::string text = r.levelName + " checkpoint " + std::to_string(r.lastCheckPoint) + " campfire " +
-                       std::to_string(r.lastCampfire) + " health " + std::to_string(r.health) + " stamina " +
-                       std::to_string(r.stamina) + " timer " + r.timer;
-    for (const auto& [rank, count] : r.kills) text += " " + rank + "=" + std::to_string(count);
-    return text;
+std::shared_ptr<ps::IAnalyticsService> Analytics() {
+    auto* f = ps::PlatformServices::Instance();
+    return f ? f->Analytics() : nullptr;
 }
 
 class FacadeCampaignPlatform final : public ICampaignPlatform {
@@ -27,18 +23,20 @@ public:
     void SetUserData(const std::string& key, const std::string& value) override {
         if (auto* f = ps::PlatformServices::Instance()) f->SetUserData(key, value);
     }
-    // The analytics service takes no events yet; the events stay visible in the log.
-    void LogHeroStartBIEvent(const CampaignReport& report) override {
-        engine::Debug::Log("Analytics : hero start : " + Describe(report));
+    // Nothing is sent before the login made the analytics service.
+    void LogHeroStartBIEvent(const CampaignReport& r) override {
+        if (auto a = Analytics()) a->LogHeroStartBIEvent(r.levelName, r.lastCheckPoint, r.lastCampfire, r.health, r.stamina, r.timer);
     }
-    void LogGameAutoSaveBIEvent(const CampaignReport& report) override {
-        engine::Debug::Log("Analytics : auto save : " + Describe(report));
+    void LogGameAutoSaveBIEvent(const CampaignReport& r) override {
+        if (auto a = Analytics())
+            a->LogGameAutoSaveBIEvent(r.levelName, r.lastCheckPoint, r.lastCampfire, r.health, r.stamina, r.timer, r.kills);
     }
-    void LogHeroRespawnBIEvent(const CampaignReport& report) override {
-        engine::Debug::Log("Analytics : hero respawn : " + Describe(report));
+    void LogHeroRespawnBIEvent(const CampaignReport& r) override {
+        if (auto a = Analytics())
+            a->LogHeroRespawnBIEvent(r.levelName, r.lastCheckPoint, r.lastCampfire, r.health, r.stamina, r.timer, r.kills);
     }
     void LogSettingsRestartBIEvent(const std::string& levelName) override {
-        engine::Debug::Log("Analytics : settings restart : " + levelName);
+        if (auto a = Analytics()) a->LogSettingsRestartBIEvent(levelName);
     }
 };
 

@@ -6,10 +6,12 @@
 #include "app/GameTypes.h"
 #include "app/LobbyPlatformAdapter.h"
 #include "engine/Application.h"
+#include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "platform/backend/EmbeddedBackend.h"
+#include "platform/clients/AnalyticsClient.h"
 #include "platform/prefs/PlayerPrefs.h"
 
 namespace app {
@@ -20,6 +22,9 @@ GameSession::GameSession(const std::filesystem::path& dataDir) {
     if (cannotMake) return;
     engine::Application::persistentDataPath() = dataDir.string();
     platform::PlayerPrefs::Open(dataDir);
+    // The analytics client keeps what it is sent beside them, for reading after the run.
+    const auto journal = platform::analytics::AnalyticsClient::Get().OpenJournal(dataDir);
+    if (!journal.problem.empty()) engine::Debug::LogError("Analytics journal: " + journal.problem);
     backend_ = platform::backend::EmbeddedBackend::Open(dataDir, std::filesystem::path(engine::Resources::DataRoot()) / "backend");
     if (!backend_) return;
     platform::backend::SetClient(backend_);
@@ -45,6 +50,7 @@ GameSession::~GameSession() {
     platform::backend::SetClient(nullptr);
     backend_.reset();
     platform::PlayerPrefs::Close();
+    platform::analytics::AnalyticsClient::Get().CloseJournal();
 }
 
 } // namespace app

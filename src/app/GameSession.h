@@ -1,6 +1,6 @@
 #pragma once
 // What the game sets up before its first scene and undoes at exit: the data directory
-// with the preferences and the embedded back end, the platform adapters over the
+// with the preferences, the analytics journal and the embedded back end, the platform adapters over the
 // services, and every component type the scenes name.
 #include <filesystem>
 #include <memory>

@@ -1,7 +1,6 @@
 #include "app/LobbyPlatformAdapter.h"
 
 #include "engine/ComponentRegistry.h"
-#include "engine/Debug.h"
 #include "services/PlatformServices.h"
 #include "services/TitleDataService.h"
 #include "services/Version.h"
@@ -23,11 +22,12 @@ public:
         if (auto* f = ps::PlatformServices::Instance()) f->Initialize();
     }
     void SendSessionBegin() override {
-        // The analytics service has no events yet; the call is kept visible in the log.
-        engine::Debug::Log("Analytics : session begin : login " + std::to_string(LoginMode()));
+        auto* f = ps::PlatformServices::Instance();
+        if (auto analytics = f ? f->Analytics() : nullptr) analytics->LogSessionBeginBIEvent(ps::ToString(f->loginMode()));
     }
     void SendUserNameCreated(const std::string& loginMode, const std::string& name) override {
-        engine::Debug::Log("Analytics : user name created : " + loginMode + " : " + name);
+        auto* f = ps::PlatformServices::Instance();
+        if (auto analytics = f ? f->Analytics() : nullptr) analytics->LogUsernameCreateBIEvent(loginMode, name);
     }
     int LoginMode() override {
         auto* f = ps::PlatformServices::Instance();

@@ -248,11 +248,6 @@ BrawlerGameProgressController::KillsList BrawlerGameProgressController::GetKills
     return kills;
 }
 
-int BrawlerGameProgressController::KillCount() const {
-    const auto& list = gameProgressData.enemiesData;
-    return static_cast<int>(std::count_if(list.begin(), list.end(), [](const EnemyData& e) { return e.killed; }));
-}
-
 int BrawlerGameProgressController::GetPlayerRespawnCount() const {
     auto facade = ICampaignPlatform::Facade();
     if (!facade) return 0;

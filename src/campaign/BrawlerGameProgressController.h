@@ -89,7 +89,7 @@ public:
     int GetLastCampIdWithinLastCheckPoint() const override;
     // Leaves `health` as it was when the record has no entry of that name.
     void GetEnemyHealth(const std::string& name, int& health) const override;
-    KillsList GetKillsList() const;
+    KillsList GetKillsList() const override;
     int GetPlayerRespawnCount() const;
 
     // event handlers
@@ -109,7 +109,6 @@ public:
     int RespawnCount() const override { return GetPlayerRespawnCount(); }
     int LastCheckpointVisited() const override { return GetLastCheckpointVisited(); }
     int CurrentCampId() const override { return currentCampId; }
-    int KillCount() const override;
 
     // IPlayerProgress
     std::vector<SavedWeaponRecord> SavedWeapons() const override;

@@ -1,8 +1,11 @@
 #include "engine/Debug.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -10,9 +13,23 @@ struct LogState {
     bool enabled = true;
     bool echo = false;
     std::vector<LogEntry> captured;
-    std::map<int, std::function<void(const LogEntry&)>> listeners;
+    // token -> (the line count when it was added, listener): a listener hears only lines
+    // written after it was added, also those another thread queued before that.
+    std::map<int, std::pair<unsigned long, std::function<void(const LogEntry&)>>> listeners;
     int nextToken = 1;
+    std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
 };
+// Lines from other threads; the only log state they touch.
+struct Queued {
+    std::mutex mutex;
+    std::vector<std::pair<unsigned long, LogEntry>> entries;
+};
+// Every line written or queued, numbered in the order it was logged.
+std::atomic<unsigned long> g_lines{0};
+Queued& Queue() {
+    static Queued q;
+    return q;
+}
 LogState& State() {
     static LogState s;
     return s;
@@ -36,12 +53,32 @@ bool Debug::CapturedContains(const std::string& fragment, LogType type, bool any
 
 int Debug::AddLogListener(std::function<void(const LogEntry&)> listener) {
     int token = State().nextToken++;
-    State().listeners[token] = std::move(listener);
+    State().listeners[token] = {g_lines.load(), std::move(listener)};
     return token;
 }
 void Debug::RemoveLogListener(int token) { State().listeners.erase(token); }
 
+void Debug::SetMainThread() { State().mainThread = std::this_thread::get_id(); }
+
+void Debug::WriteQueued() {
+    std::vector<std::pair<unsigned long, LogEntry>> due;
+    {
+        std::lock_guard lock(Queue().mutex);
+        due.swap(Queue().entries);
+    }
+    for (const auto& [line, e] : due) Deliver(line, e.type, e.message);
+}
+
 void Debug::Write(LogType type, const std::string& message) {
+    if (std::this_thread::get_id() != State().mainThread.load()) {
+        std::lock_guard lock(Queue().mutex);
+        Queue().entries.push_back({++g_lines, {type, message}});
+        return;
+    }
+    Deliver(++g_lines, type, message);
+}
+
+void Debug::Deliver(unsigned long line, LogType type, const std::string& message) {
     LogState& s = State();
     if (!s.enabled) return;
     LogEntry entry{type, message};
@@ -52,7 +89,8 @@ void Debug::Write(LogType type, const std::string& message) {
         std::cerr << prefix << message << '\n';
     }
     auto listeners = s.listeners; // a listener may remove itself
-    for (auto& [token, fn] : listeners) fn(entry);
+    for (auto& [token, listener] : listeners)
+        if (listener.first < line) listener.second(entry);
 }
 
 } // namespace engine

@@ -52,7 +52,9 @@ void Engine::Reset() {
     g_engine = new Engine();
 }
 
-Engine::Engine() : index_([this](const std::function<void(Component*)>& fn) { WalkAllComponents(fn); }) {}
+Engine::Engine() : index_([this](const std::function<void(Component*)>& fn) { WalkAllComponents(fn); }) {
+    Debug::SetMainThread();
+}
 
 Engine::~Engine() {
     for (auto& r : routines_)
@@ -606,7 +608,8 @@ void Engine::Step(float realDt) {
     t.time = t.frameTime;
     t.deltaTime = scaled;
 
-    // (1) pending scene loads and other frame-start work
+    // (1) log lines other threads wrote, pending scene loads and other frame-start work
+    Debug::WriteQueued();
     for (auto* sys : std::vector<EngineSystem*>(systemOrder_)) sys->OnFrameStart();
 
     // (2) physics steps

@@ -1,5 +1,6 @@
 #include "services/PlatformServiceBinder.h"
 
+#include "services/AnalyticsSinks.h"
 #include "services/BackendAuthService.h"
 
 namespace Velqo::Framework::PlatformServices {
@@ -26,11 +27,16 @@ PlatformServiceBinder::Factories Defaults() {
     f.ad = [] { return std::make_shared<MediationAdService>(); };
     f.analytics = [] {
         auto a = std::make_shared<AnalyticsService>();
-        a->sinks = {"Velqo_SdkAnalytics", "Velqo_BackendAnalytics"};
+        a->RegisterBiVendor(std::make_shared<Velqo_SdkAnalytics>());
+        a->RegisterBiVendor(std::make_shared<Velqo_BackendAnalytics>());
         return a;
     };
     f.crashReporter = [] { return std::make_shared<Velqo_CrashReporter>(); };
-    f.notification = [](const std::string& id) { return std::make_shared<Velqo_PushNotificationService>(id); };
+    f.notification = [](const std::string& id) {
+        auto push = std::make_shared<Velqo_PushNotificationService>(id);
+        push->RegisterThirdPartyServerAgent(std::make_shared<Velqo_BackendNotificationServerAgent>());
+        return push;
+    };
     return f;
 }
 } // namespace

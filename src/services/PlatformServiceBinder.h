@@ -7,8 +7,11 @@
 #include <string>
 
 #include "services/AdService.h"
+#include "services/AnalyticsService.h"
+#include "services/CrashReporter.h"
 #include "services/IAuthService.h"
 #include "services/LaterServices.h"
+#include "services/PushNotificationService.h"
 #include "services/SocialAuthServices.h"
 #include "services/StoreServices.h"
 #include "services/TitleDataService.h"

@@ -88,6 +88,7 @@ void PlatformServices::OnLoginSuccess() {
         if (a && au) a->SetUserProperties(au->PlayerId());
         engine::Debug::Log(std::string("Analytics Service initialized, result:") + Bool(r));
     });
+    // These two answer on their client's worker thread: the callbacks only write a line.
     _serviceLoader->RegisterService(_crashReporter, [](bool r) {
         engine::Debug::Log(std::string("Crash reporter initialized, result: ") + Bool(r));
     });
@@ -185,6 +186,24 @@ void PlatformServices::SetUserData(const std::string& key, const std::string& va
 std::optional<std::string> PlatformServices::GetUserData(const std::string& key) {
     if (!_userDataService) return std::nullopt;
     return _userDataService->GetUserData(key);
+}
+
+void PlatformServices::MissionSuccess(const MissionReport& r) {
+    if (_analyticsService)
+        _analyticsService->LogMissionSuccessBIEvent(r.missionId, r.lastCheckpoint, r.campId, r.health, r.stamina,
+                                                    r.timeText, r.honor, r.kills);
+}
+
+void PlatformServices::MissionFailed(const MissionReport& r) {
+    if (_analyticsService)
+        _analyticsService->LogMissionFailedBIEvent(r.missionId, r.lastCheckpoint, r.campId, r.health, r.stamina,
+                                                   r.timeText, r.kills);
+}
+
+void PlatformServices::CampfireResting(const MissionReport& r) {
+    if (_analyticsService)
+        _analyticsService->LogCampFireBIEvent(r.missionId, r.lastCheckpoint, r.campId, r.health, r.stamina,
+                                              r.timeText, r.kills);
 }
 
 // --- ConnectPlatformStatus

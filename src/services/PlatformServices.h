@@ -9,10 +9,14 @@
 
 #include "engine/Component.h"
 #include "framework/events/Signal.h"
+#include "framework/match/MatchHooks.h"
+#include "services/AnalyticsService.h"
+#include "services/CrashReporter.h"
 #include "services/AdService.h"
 #include "services/IAuthService.h"
 #include "services/LaterServices.h"
 #include "services/PlatformGameServiceLoader.h"
+#include "services/PushNotificationService.h"
 #include "services/SocialAuthServices.h"
 #include "services/StoreServices.h"
 #include "services/TitleDataService.h"
@@ -20,7 +24,9 @@
 
 namespace Velqo::Framework::PlatformServices {
 
-class PlatformServices : public engine::Component {
+// It also carries the match layer's analytics: a level's end and camp-fire rests reach the
+// analytics service while it exists (after the login), else nothing is sent.
+class PlatformServices : public engine::Component, public IMatchAnalytics {
 public:
     // The live facade; none before any was created.
     static PlatformServices* Instance();
@@ -72,6 +78,11 @@ public:
 
     void SetLoginModeTo(LoginMethod method) { loginMode_ = method; }
     std::shared_ptr<IAnalyticsService> Analytics() const { return _analyticsService; }
+
+    // the match layer's analytics
+    void MissionSuccess(const MissionReport& report) override;
+    void MissionFailed(const MissionReport& report) override;
+    void CampfireResting(const MissionReport& report) override;
 
 private:
     void OnLoginSuccess();

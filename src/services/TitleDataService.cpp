@@ -68,16 +68,19 @@ int BackendTitleDataService::GetIntegerData(const std::string& key, int defaultV
     return ec == std::errc() && end == text.data() + text.size() ? value : defaultValue;
 }
 
-bool BackendTitleDataService::GetBoolData(const std::string& key, bool defaultValue) {
-    if (!_configData || !_configData->count(key)) return defaultValue;
-    std::string text = _configData->at(key);
+std::optional<bool> ParseBoolWord(std::string text) {
     auto notBlank = [](unsigned char c) { return !std::isspace(c); };
     text.erase(text.begin(), std::find_if(text.begin(), text.end(), notBlank));
     text.erase(std::find_if(text.rbegin(), text.rend(), notBlank).base(), text.end());
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     if (text == "true") return true;
     if (text == "false") return false;
-    return defaultValue;
+    return std::nullopt;
+}
+
+bool BackendTitleDataService::GetBoolData(const std::string& key, bool defaultValue) {
+    if (!_configData || !_configData->count(key)) return defaultValue;
+    return ParseBoolWord(_configData->at(key)).value_or(defaultValue);
 }
 
 std::optional<Version> BackendTitleDataService::AppVersion() {

@@ -28,6 +28,10 @@ struct TitleDataKeys {
 // the string "False"); anything else, unparsable text included, leaves it on.
 bool IsKilled(const std::string& killSwitchJson, const std::string& serviceName);
 
+// A title value read as a boolean word: "true" or "false" in any letter case, surrounding
+// blanks ignored; none for anything else.
+std::optional<bool> ParseBoolWord(std::string text);
+
 class ITitleDataService : public IGameService {
 public:
     // None when the running version or the title value is not a version.

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/BrawlerApp.h"
+#include "platform/clients/AnalyticsClient.h"
 
 namespace {
 
@@ -207,6 +208,49 @@ std::vector<std::string> Windows(const std::string& out) {
 }
 } // namespace
 
+namespace {
+// The analytics journal the runs on `dir` left, every event from the `skip`-th on.
+std::vector<platform::analytics::JournalEvent> Journal(const std::string& dir, size_t skip = 0) {
+    std::string error;
+    auto events = platform::analytics::ReadJournal(std::filesystem::path(dir) / platform::analytics::AnalyticsClient::kJournalFile, &error);
+    EXPECT_TRUE(events) << error;
+    if (!events) return {};
+    events->erase(events->begin(), events->begin() + static_cast<long>(std::min(skip, events->size())));
+    return *events;
+}
+
+std::string ParameterOf(const platform::analytics::JournalEvent& e, const std::string& name) {
+    for (const auto& p : e.parameters)
+        if (p.name == name) return p.value;
+    return "";
+}
+
+// A run's journal holds its session begin, then the auto-save of each checkpoint it saved,
+// in order, and last the one mission event its level end reported; every spawn sent its hero start.
+void ExpectTheRunsAnalytics(const std::vector<platform::analytics::JournalEvent>& events,
+                            const std::vector<std::string>& ms) {
+    std::vector<std::string> story, expected;
+    for (const auto& e : events) {
+        if (e.name == "c_session_begin") story.push_back(e.name + " " + ParameterOf(e, "sign_in_method"));
+        if (e.name == "c_game_auto_save") story.push_back("checkpoint " + ParameterOf(e, "last_checkpoint") + " saved");
+        if (e.name == "c_mission_success" || e.name == "c_mission_fail") story.push_back(e.name);
+    }
+    expected = {"c_session_begin GUEST_LOGIN"};
+    static const std::regex checkpoint("checkpoint [0-9]+ saved");
+    for (const std::string& m : ms)
+        if (std::regex_match(m, checkpoint)) expected.push_back(m);
+    ASSERT_FALSE(ms.empty());
+    expected.push_back(ms.back().starts_with("level end: won") ? "c_mission_success" : "c_mission_fail");
+    EXPECT_EQ(story, expected);
+    const auto heroStart = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.name == "c_hero_start"; });
+    ASSERT_NE(heroStart, events.end()) << "the spawn sends its hero start";
+    EXPECT_EQ(ParameterOf(*heroStart, "level_name"), "zerazo");
+    const auto heroStarts = std::count_if(events.begin(), events.end(), [](const auto& e) { return e.name == "c_hero_start"; });
+    EXPECT_EQ(heroStarts, 1 + std::count(ms.begin(), ms.end(), "respawn")) << "one at the first spawn and one at each respawn";
+    EXPECT_EQ(events.front().name, "c_session_begin");
+}
+} // namespace
+
 TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
     const std::string dir = FreshDir("boot");
     const std::vector<std::string> args = {"--seed", "7", "--data-dir", dir, "--max-seconds", "3000"};
@@ -224,6 +268,8 @@ TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
     EXPECT_TRUE(Has(ms, "player spawned"));
     ExpectALevelStory(ms, 1);
     EXPECT_EQ(ScenesLoaded(first.out), std::vector<std::string>({"Boot", "MainMenu", "Level_08"}));
+    const auto firstEvents = Journal(dir);
+    ExpectTheRunsAnalytics(firstEvents, ms);
 
     // The same player comes back: no terms, no name step, the same guest name.
     const GameRun second = RunBrawler(args);
@@ -240,5 +286,7 @@ TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
         << second.out;
     ExpectALevelStory(ms, 0);
     EXPECT_EQ(ScenesLoaded(second.out), std::vector<std::string>({"Boot", "MainMenu", "Level_08"}));
+    // The second run's events follow the first's in the same journal.
+    ExpectTheRunsAnalytics(Journal(dir, firstEvents.size()), ms);
     std::filesystem::remove_all(dir);
 }

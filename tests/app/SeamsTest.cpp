@@ -52,10 +52,10 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         engine::Engine::Get().Run(3.f, 1.f / 30.f);
         // What a level still waits for, each bound by a piece the game doesn't have yet: the
         // in-match HUD, crosshair, music manager, inventory, cover points, honor
-        // road, game texts, analytics, account client and developer tools.
+        // road, game texts, account client and developer tools.
         const std::vector<std::string> levelWaits{
             "MatchHooks::IsTutorialComplete", "MatchHooks::EquippedCharacterSkin", "MatchHooks::GameText",
-            "MatchHooks::HonorFromScore", "IMatchHud", "IMatchCrosshair", "IMatchAnalytics", "IMatchAccount",
+            "MatchHooks::HonorFromScore", "IMatchHud", "IMatchCrosshair", "IMatchAccount",
             "IWeaponHud", "IPlayerHud", "ICrosshair", "IPlayerAudioCues", "IEquippedInventory", "IScreenFade",
             "IHudNotificationBar", "IPatrolPointSource", "IEnemyKillFeed",
             "IEnemyHitMarker", "IPauseMenuState", "IHonorRoad", "IOptionsCanvas",

@@ -282,7 +282,6 @@ TEST_F(EnemyProgress, RestoreQueriesReadTheSavedEntries) {
     for (int camp : {1, 5}) EXPECT_FALSE(p->IsEnemyAliveBasedOnCampIdCompareToSavedProgress(camp)) << camp;
     for (int camp : {6, 10}) EXPECT_TRUE(p->IsEnemyAliveBasedOnCampIdCompareToSavedProgress(camp)) << camp;
     EXPECT_EQ(p->GetKillsList(), (BrawlerGameProgressController::KillsList{{"Soldier", 2}, {"Major", 1}}));
-    EXPECT_EQ(p->KillCount(), 3);
 
     // The enemies reach the same answers through their interface.
     const IEnemyProgress* enemies = FindImplementation<IEnemyProgress>();

@@ -282,7 +282,7 @@ TEST_F(Match, AWonLevelReportsItsHonorAndCompletesTheLevel) {
     beforeStart = [this] {
         progress->lastCheckpoint = 2;
         progress->campId = 5;
-        progress->kills = 11;
+        progress->kills = {{"Soldier", 9}, {"Major", 2}};
         progress->respawns = 1;
     };
     Play();
@@ -295,7 +295,7 @@ TEST_F(Match, AWonLevelReportsItsHonorAndCompletesTheLevel) {
     EXPECT_EQ(ui->calls.back(), "mission success");
     EXPECT_EQ(r.lastCheckpoint, 2);
     EXPECT_EQ(r.campId, 5);
-    EXPECT_EQ(r.kills, 11);
+    EXPECT_EQ(r.kills, (std::vector<std::pair<std::string, int>>{{"Soldier", 9}, {"Major", 2}}));
     const float elapsed = 2700.f - Timer()->CurrentTime;
     const int score = kv_Extensions::GetPlayerScore(NetworkClient::LocalPlayer());
     EXPECT_EQ(score, Velqo::Utils::CampaignScore(elapsed, 1, 4, 500, 0));

@@ -61,7 +61,8 @@ public:
     glm::quat spawnRotation{1.f, 0.f, 0.f, 0.f};
     float lastCheckpointTime = 0.f;
     int respawns = 0;
-    int lastCheckpoint = 0, campId = 0, kills = 0;
+    int lastCheckpoint = 0, campId = 0;
+    std::vector<std::pair<std::string, int>> kills;
 
     bool CanUseSavedData() const override { return canUse; }
     glm::vec3 CheckpointSpawnPosition() const override { return spawnPosition; }
@@ -70,7 +71,7 @@ public:
     int RespawnCount() const override { return respawns; }
     int LastCheckpointVisited() const override { return lastCheckpoint; }
     int CurrentCampId() const override { return campId; }
-    int KillCount() const override { return kills; }
+    std::vector<std::pair<std::string, int>> GetKillsList() const override { return kills; }
 };
 
 // In-match UI, crosshair, camera rig and analytics that record what they were asked.

@@ -224,6 +224,45 @@ TEST_F(EmbeddedBackendTest, TitleDataIsSeededAndStoredValuesSurviveReseeding) {
               (std::map<std::string, std::string>{{"app_min_version_gp", "2.0"}, {"vantel_enabled", "true"}}));
 }
 
+TEST_F(EmbeddedBackendTest, TelemetryIsAppendedInOrderForTheSignedInPlayer) {
+    TelemetryEvent first{{"E1", "title_player_account"}, "custom", "c_gold_in", {{"src_name", "store"}, {"gold", 5}}};
+    TelemetryEvent second{{"E1", "title_player_account"}, "custom", "c_session_end", {}};
+    auto refused = Ask<WriteEventsResult>(&EmbeddedBackend::WriteTelemetryEvents, WriteEventsRequest{{first}});
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->Error, ErrorCode::NotAuthenticated);
+    DeviceLogin();
+    TelemetryEvent unnamed = first;
+    unnamed.Name.clear();
+    EXPECT_TRUE(Ask<WriteEventsResult>(&EmbeddedBackend::WriteTelemetryEvents, WriteEventsRequest{{unnamed}}).error);
+    auto written = Ask<WriteEventsResult>(&EmbeddedBackend::WriteTelemetryEvents, WriteEventsRequest{{first, second}});
+    ASSERT_TRUE(written.result);
+    EXPECT_EQ(written.result->AssignedEventIds.size(), 2u);
+    Reopen();
+    const auto stored = backend->Telemetry();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].name, "c_gold_in");
+    EXPECT_EQ(stored[0].eventNamespace, "custom");
+    EXPECT_EQ(stored[0].entityId, "E1");
+    EXPECT_EQ(stored[0].payloadJson, R"({"src_name":"store","gold":5})"); // members in the order sent
+    EXPECT_EQ(stored[1].payloadJson, "{}");
+}
+
+TEST_F(EmbeddedBackendTest, PushRegistrationKeepsEachPlayersLatestToken) {
+    PushRegistrationRequest request{"token-1", true, "Push notifications registered successfully"};
+    EXPECT_TRUE(Ask<Empty>(&EmbeddedBackend::AndroidDevicePushNotificationRegistration, request).error);
+    const std::string player = DeviceLogin().PlayerId;
+    EXPECT_TRUE(Ask<Empty>(&EmbeddedBackend::AndroidDevicePushNotificationRegistration, PushRegistrationRequest{}).error);
+    ASSERT_TRUE(Ask<Empty>(&EmbeddedBackend::AndroidDevicePushNotificationRegistration, request).result);
+    request.DeviceToken = "token-2";
+    ASSERT_TRUE(Ask<Empty>(&EmbeddedBackend::AndroidDevicePushNotificationRegistration, request).result);
+    const auto stored = backend->PushRegistrations();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].playerId, player);
+    EXPECT_EQ(stored[0].deviceToken, "token-2");
+    EXPECT_TRUE(stored[0].confirmationRequested);
+    EXPECT_EQ(stored[0].confirmationMessage, "Push notifications registered successfully");
+}
+
 TEST(EmbeddedBackendOpen, ReportsAFileThatCannotBeOpened) {
     fs::path dir = fs::temp_directory_path() / ("backend-bad-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir / EmbeddedBackend::kFileName); // a directory in the way

@@ -49,24 +49,39 @@ TEST_F(StartUpTest, LoginSuccessBringsTheServicesUpInOrderAndRaisesTheMilestoneO
     EXPECT_FALSE(BackendManager::BackendPlayerId.empty());
 
     // The purchase catalogue is asked for in the login's own call, before the later services start.
-    EXPECT_EQ(LaterServiceCalls(),
-              (std::vector<std::string>{"BackendInAppPurchaseService.Initialize", "AnalyticsService.Initialize",
-                                        "AnalyticsService.SetUserProperties", "Velqo_CrashReporter.Initialize",
-                                        "Velqo_PushNotificationService.Initialize"}));
+    EXPECT_EQ(LaterServiceCalls(), (std::vector<std::string>{"BackendInAppPurchaseService.Initialize"}));
+    EXPECT_LT(LogIndex("PlatformServices successfully logged in "), LogIndex("BI Service intialization"));
     std::vector<std::string> lines = {"PlatformServices successfully logged in ",
                                       "UserData service loaded, result: True",
                                       "TitleData service loaded, result: True",
+                                      "BI Service intialization successful, vendor - Velqo_SdkAnalytics",
+                                      "BI Service intialization successful, vendor - Velqo_BackendAnalytics",
                                       "Analytics Service initialized, result:True",
+                                      "Crash reporter initialized, result: True",
                                       "Notification Service intialized - Velqo_PushNotificationService",
                                       "All registered services are intialized : True"};
     for (size_t i = 1; i < lines.size(); ++i) {
         EXPECT_GE(LogIndex(lines[i - 1]), 0) << lines[i - 1];
         EXPECT_LT(LogIndex(lines[i - 1]), LogIndex(lines[i])) << lines[i];
     }
+    // The real services: the analytics sinks in order with the player's id, the crash
+    // reporter's client reporting errors only, the phone's push token registered.
     auto analytics = std::dynamic_pointer_cast<AnalyticsService>(facade->Analytics());
     ASSERT_TRUE(analytics);
-    EXPECT_EQ(analytics->userId, BackendManager::BackendPlayerId);
-    EXPECT_EQ(analytics->sinks, (std::vector<std::string>{"Velqo_SdkAnalytics", "Velqo_BackendAnalytics"}));
+    EXPECT_EQ(analytics->PlayerId(), BackendManager::BackendPlayerId);
+    ASSERT_EQ(analytics->Vendors().size(), 2u);
+    EXPECT_EQ(analytics->Vendors()[0]->ClassName(), "Velqo_SdkAnalytics");
+    EXPECT_EQ(analytics->Vendors()[1]->ClassName(), "Velqo_BackendAnalytics");
+    EXPECT_TRUE(analytics->ForwardsErrors());
+    const auto& sdk = platform::analytics::AnalyticsClient::Get();
+    EXPECT_TRUE(sdk.CollectionEnabled());
+    EXPECT_EQ(sdk.userId, BackendManager::BackendPlayerId);
+    EXPECT_EQ(sdk.userProperties.at("player_id"), BackendManager::BackendPlayerId);
+    EXPECT_TRUE(platform::crash::CrashReportingClient::Get().IsReporting());
+    EXPECT_EQ(platform::crash::CrashReportingClient::Get().GetLogLevel(), platform::crash::LogLevel::Error);
+    ASSERT_TRUE(FramesUntil([&] { return !backend->PushRegistrations().empty(); }));
+    EXPECT_EQ(backend->PushRegistrations()[0].playerId, BackendManager::BackendPlayerId);
+    EXPECT_EQ(backend->PushRegistrations()[0].deviceToken, platform::push::PushClient::Get().CurrentToken());
     ASSERT_TRUE(facade->GetService<ITitleDataService>());
     EXPECT_EQ(facade->GetService<ITitleDataService>()->GetData("vantel_enabled"), "true");
 }
@@ -108,9 +123,9 @@ TEST_F(StartUpTest, SwitchedOffServicesAreSkippedWithAWarningAndTheStartUpComple
     ASSERT_TRUE(FramesUntil([&] { return servicesUp.count > 0; }));
     EXPECT_TRUE(LogsContain("GameService is not enabled, name - Velqo_CrashReporter"));
     EXPECT_TRUE(LogsContain("GameService is not enabled, name - Velqo_PushNotificationService"));
-    EXPECT_EQ(LaterServiceCalls(),
-              (std::vector<std::string>{"BackendInAppPurchaseService.Initialize", "AnalyticsService.Initialize",
-                                        "AnalyticsService.SetUserProperties"}));
+    EXPECT_EQ(platform::crash::CrashReportingClient::Get().Checks(), 0);
+    EXPECT_EQ(platform::push::PushClient::Get().Checks(), 0);
+    EXPECT_EQ(platform::analytics::AnalyticsClient::Get().Checks(), 1);
 }
 
 TEST_F(StartUpTest, AFailingGameServiceStopsTheStartUp) {
@@ -123,6 +138,7 @@ TEST_F(StartUpTest, AFailingGameServiceStopsTheStartUp) {
     EXPECT_TRUE(LogsContain("Got error getting titleData:"));
     EXPECT_FALSE(LogsContain("All registered services are intialized"));
     EXPECT_EQ(LaterServiceCalls(), (std::vector<std::string>{"BackendInAppPurchaseService.Initialize"}));
+    EXPECT_EQ(platform::analytics::AnalyticsClient::Get().Checks(), 0);
 }
 
 TEST_F(StartUpTest, ALaterCopyOfThePersistentObjectGivesWay) {

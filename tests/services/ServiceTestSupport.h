@@ -1,6 +1,7 @@
 #pragma once
-// A fresh engine, a real embedded back end in a temp directory (seeded from the game's
-// title data) and the service binder's own factories, for every test.
+// A fresh engine, a real embedded back end and analytics journal in a temp directory (the
+// back end seeded from the game's title data), client stand-ins in their first state and
+// the service binder's own factories, for every test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,9 @@
 #include "framework/events/EventManager.h"
 #include "platform/backend/EmbeddedBackend.h"
 #include "platform/backend/SocialClients.h"
+#include "platform/clients/AnalyticsClient.h"
+#include "platform/clients/CrashReportingClient.h"
+#include "platform/clients/PushClient.h"
 #include "services/BackendManager.h"
 #include "services/LaterServices.h"
 #include "services/PlatformServiceBinder.h"
@@ -30,20 +34,37 @@ protected:
         Velqo::Framework::PlatformServices::PlatformServiceBinder::ResetFactories();
         Velqo::Framework::PlatformServices::LaterServiceCalls().clear();
         platform::social::ResetSocialClients();
+        ResetClients();
         dir = fs::temp_directory_path() / ("services-test-" + std::to_string(std::random_device{}()));
         backend = platform::backend::EmbeddedBackend::Open(dir, fs::path(BRAWLER_SOURCE_DIR) / "data" / "backend");
         ASSERT_TRUE(backend);
         platform::backend::SetClient(backend);
+        ASSERT_TRUE(platform::analytics::AnalyticsClient::Get().OpenJournal(dir).opened);
     }
     void TearDown() override {
         platform::backend::SetClient(nullptr);
         backend.reset();
         engine::Engine::Reset();
+        ResetClients();
         Velqo::Framework::PlatformServices::PlatformServiceBinder::ResetFactories();
         fs::remove_all(dir);
     }
+    static void ResetClients() {
+        platform::analytics::AnalyticsClient::Reset();
+        platform::crash::CrashReportingClient::Reset();
+        platform::push::PushClient::Reset();
+    }
+    static void JoinChecks() {
+        platform::analytics::AnalyticsClient::Get().JoinCheck();
+        platform::crash::CrashReportingClient::Get().JoinCheck();
+        platform::push::PushClient::Get().JoinCheck();
+    }
+    // A client's dependency check started in a frame has answered (on its worker) before the next.
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Engine::Get().Step(1.f / 60.f);
+        for (int i = 0; i < n; ++i) {
+            engine::Engine::Get().Step(1.f / 60.f);
+            JoinChecks();
+        }
     }
     // Steps frames until `done` holds, at most `limit` of them.
     bool FramesUntil(const std::function<bool()>& done, int limit = 30) {

@@ -5,6 +5,8 @@
 // without those pieces does. Seams.h lists which piece binds each.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -25,7 +27,8 @@ public:
     virtual int RespawnCount() const = 0;
     virtual int LastCheckpointVisited() const = 0;
     virtual int CurrentCampId() const = 0;
-    virtual int KillCount() const = 0;
+    // Killed enemies per enemy type name, in order of first appearance.
+    virtual std::vector<std::pair<std::string, int>> GetKillsList() const = 0;
 };
 
 // The in-match UI references: HUD, fades, menus and the kit's presentation pieces.
@@ -94,8 +97,8 @@ struct MissionReport {
     int health = 0;
     int stamina = 0;
     std::string timeText;
-    int kills = 0;
-    int honor = 0; // success only
+    std::vector<std::pair<std::string, int>> kills; // per enemy type name
+    int honor = 0;                                  // success only
 };
 class IMatchAnalytics {
 public:

@@ -232,7 +232,7 @@ MissionReport kv_MatchTimeManager::Report() const {
     if (const IMatchProgress* progress = progress_.get()) {
         report.lastCheckpoint = progress->LastCheckpointVisited();
         report.campId = progress->CurrentCampId();
-        report.kills = progress->KillCount();
+        report.kills = progress->GetKillsList();
     }
     if (kv_GameManager* gm = kv_GameManager::Instance())
         if (engine::GameObject* player = gm->LocalPlayer.get()) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace platform::backend {
@@ -110,6 +111,27 @@ struct GetTitleDataResult {
     std::optional<std::map<std::string, std::string>> Data;
 };
 
+// One telemetry event of a title player: its payload is name -> text or whole number, in order.
+using TelemetryValue = std::variant<std::string, int>;
+struct TelemetryEvent {
+    EntityKey Entity;
+    std::string EventNamespace;
+    std::string Name;
+    std::vector<std::pair<std::string, TelemetryValue>> Payload;
+};
+struct WriteEventsRequest {
+    std::vector<TelemetryEvent> Events;
+};
+struct WriteEventsResult {
+    std::vector<std::string> AssignedEventIds;
+};
+// The phone's push registration for the signed-in player; the token is never logged.
+struct PushRegistrationRequest {
+    std::string DeviceToken;
+    bool SendPushNotificationConfirmation = false;
+    std::string ConfirmationMessage;
+};
+
 template <class R>
 using ResultCallback = std::function<void(const R&)>;
 using ErrorCallback = std::function<void(const BackendError&)>;
@@ -126,6 +148,8 @@ enum class Call {
     GetUserData,
     UpdateUserData,
     GetTitleData,
+    WriteTelemetryEvents,
+    AndroidDevicePushNotificationRegistration,
 };
 const char* CallName(Call call);
 
@@ -155,6 +179,11 @@ public:
                                 ErrorCallback onError) = 0;
     virtual void GetTitleData(const GetTitleDataRequest& request, ResultCallback<GetTitleDataResult> onResult,
                               ErrorCallback onError) = 0;
+    virtual void WriteTelemetryEvents(const WriteEventsRequest& request, ResultCallback<WriteEventsResult> onResult,
+                                      ErrorCallback onError) = 0;
+    // For the signed-in player.
+    virtual void AndroidDevicePushNotificationRegistration(const PushRegistrationRequest& request,
+                                                           ResultCallback<Empty> onResult, ErrorCallback onError) = 0;
 };
 
 // The client the game's services use. None until the main job (or a test) sets one.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <utility>
+#include <variant>
 
 #include "engine/Debug.h"
 #include "platform/backend/AnswerQueue.h"
@@ -103,6 +104,11 @@ CREATE TABLE IF NOT EXISTS user_data(
   PRIMARY KEY(player_id, key));
 CREATE TABLE IF NOT EXISTS title_data(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS recovery_mail(id INTEGER PRIMARY KEY AUTOINCREMENT, email TEXT, template_id TEXT);
+CREATE TABLE IF NOT EXISTS telemetry(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, player_id TEXT NOT NULL, entity_id TEXT NOT NULL, entity_type TEXT NOT NULL,
+  namespace TEXT NOT NULL, name TEXT NOT NULL, payload TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS push_registrations(
+  player_id TEXT PRIMARY KEY, device_token TEXT NOT NULL, confirm INTEGER NOT NULL, confirmation_message TEXT NOT NULL);
 )";
 
 BackendError Err(ErrorCode code, std::string message) { return {std::move(message), code, ""}; }
@@ -127,6 +133,8 @@ const char* CallName(Call call) {
     case Call::GetUserData: return "GetUserData";
     case Call::UpdateUserData: return "UpdateUserData";
     case Call::GetTitleData: return "GetTitleData";
+    case Call::WriteTelemetryEvents: return "WriteTelemetryEvents";
+    case Call::AndroidDevicePushNotificationRegistration: return "AndroidDevicePushNotificationRegistration";
     }
     return "?";
 }
@@ -501,6 +509,74 @@ void EmbeddedBackend::GetTitleData(const GetTitleDataRequest& request, ResultCal
             return Outcome::Ok();
         },
         std::move(onResult), std::move(onError));
+}
+
+void EmbeddedBackend::WriteTelemetryEvents(const WriteEventsRequest& request,
+                                           ResultCallback<WriteEventsResult> onResult, ErrorCallback onError) {
+    Answer<WriteEventsResult>(
+        Call::WriteTelemetryEvents,
+        [this, request](WriteEventsResult& r) {
+            if (signedIn_.empty()) return Outcome::Fail(ErrorCode::NotAuthenticated, "Not signed in");
+            for (const TelemetryEvent& e : request.Events)
+                if (e.Name.empty() || e.EventNamespace.empty() || e.Entity.Id.empty())
+                    return Outcome::Fail(ErrorCode::InvalidParams, "Invalid input parameters");
+            if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+                return Outcome::Fail(ErrorCode::ServiceUnavailable, sqlite3_errmsg(db_));
+            Statement st(db_, "INSERT INTO telemetry(player_id, entity_id, entity_type, namespace, name, payload) "
+                              "VALUES(?, ?, ?, ?, ?, ?)");
+            for (const TelemetryEvent& e : request.Events) {
+                nlohmann::ordered_json payload = nlohmann::ordered_json::object();
+                for (const auto& [key, value] : e.Payload)
+                    std::visit([&, &k = key](const auto& v) { payload[k] = v; }, value);
+                st.Bind(1, signedIn_).Bind(2, e.Entity.Id).Bind(3, e.Entity.Type).Bind(4, e.EventNamespace);
+                st.Bind(5, e.Name).Bind(6, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+                if (!st.Run()) {
+                    std::string why = sqlite3_errmsg(db_);
+                    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                    return Outcome::Fail(ErrorCode::ServiceUnavailable, why);
+                }
+                r.AssignedEventIds.push_back(std::to_string(sqlite3_last_insert_rowid(db_)));
+                st.Reset();
+            }
+            if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                std::string why = sqlite3_errmsg(db_);
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                return Outcome::Fail(ErrorCode::ServiceUnavailable, why);
+            }
+            return Outcome::Ok();
+        },
+        std::move(onResult), std::move(onError));
+}
+
+void EmbeddedBackend::AndroidDevicePushNotificationRegistration(const PushRegistrationRequest& request,
+                                                                ResultCallback<Empty> onResult, ErrorCallback onError) {
+    Answer<Empty>(
+        Call::AndroidDevicePushNotificationRegistration,
+        [this, request](Empty&) {
+            if (signedIn_.empty()) return Outcome::Fail(ErrorCode::NotAuthenticated, "Not signed in");
+            if (request.DeviceToken.empty()) return Outcome::Fail(ErrorCode::InvalidParams, "Device token is required");
+            Statement st(db_, "INSERT OR REPLACE INTO push_registrations(player_id, device_token, confirm, "
+                              "confirmation_message) VALUES(?, ?, ?, ?)");
+            st.Bind(1, signedIn_).Bind(2, request.DeviceToken).Bind(3, request.SendPushNotificationConfirmation ? 1 : 0);
+            st.Bind(4, request.ConfirmationMessage);
+            return st.Run() ? Outcome::Ok() : Outcome::Fail(ErrorCode::ServiceUnavailable, sqlite3_errmsg(db_));
+        },
+        std::move(onResult), std::move(onError));
+}
+
+std::vector<StoredTelemetry> EmbeddedBackend::Telemetry() const {
+    std::vector<StoredTelemetry> out;
+    Statement st(db_, "SELECT entity_id, entity_type, namespace, name, payload FROM telemetry ORDER BY id");
+    while (st.Step() == SQLITE_ROW) out.push_back({st.Text(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4)});
+    return out;
+}
+
+std::vector<PushRegistration> EmbeddedBackend::PushRegistrations() const {
+    std::vector<PushRegistration> out;
+    Statement st(db_, "SELECT player_id, device_token, confirmation_message, confirm FROM push_registrations "
+                      "ORDER BY player_id");
+    while (st.Step() == SQLITE_ROW) out.push_back({st.Text(0), st.Text(1), st.Text(2), st.Int(3) != 0});
+    return out;
 }
 
 } // namespace platform::backend

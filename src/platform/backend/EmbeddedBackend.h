@@ -7,7 +7,9 @@
 // Social tokens and codes are never stored: the identity is a SHA-256 digest of what the
 // provider handed over. Per-player data is text; title data is seeded from
 // data/backend/title-data.json (keys missing from the file are added at every open;
-// values already stored are kept). Recovery mails are recorded, not sent.
+// values already stored are kept). Recovery mails are recorded, not sent. Telemetry is an
+// append-only table; each player's latest push registration is kept (the token is needed
+// to reach the phone, so it is stored as sent, and never logged).
 //
 // Tests: every call has a fault switch (fail with message, code and details, or never
 // answer) and is counted.
@@ -39,6 +41,16 @@ struct Fault {
 struct RecoveryMail {
     std::string email;
     std::string templateId;
+};
+
+struct StoredTelemetry {
+    std::string entityId, entityType, eventNamespace, name;
+    std::string payloadJson; // the payload as a JSON object, members in the order sent
+};
+
+struct PushRegistration {
+    std::string playerId, deviceToken, confirmationMessage;
+    bool confirmationRequested = false;
 };
 
 class EmbeddedBackend : public IBackendClient, public std::enable_shared_from_this<EmbeddedBackend> {
@@ -75,6 +87,10 @@ public:
                         ErrorCallback onError) override;
     void GetTitleData(const GetTitleDataRequest& request, ResultCallback<GetTitleDataResult> onResult,
                       ErrorCallback onError) override;
+    void WriteTelemetryEvents(const WriteEventsRequest& request, ResultCallback<WriteEventsResult> onResult,
+                              ErrorCallback onError) override;
+    void AndroidDevicePushNotificationRegistration(const PushRegistrationRequest& request,
+                                                   ResultCallback<Empty> onResult, ErrorCallback onError) override;
 
     // test controls
     void SetFault(Call call, Fault fault);
@@ -84,6 +100,9 @@ public:
     void SetTitleData(const std::string& key, const std::string& value);
     void RemoveTitleData(const std::string& key);
     std::vector<RecoveryMail> RecoveryMails() const;
+    // Every telemetry event stored, in order; every player's push registration.
+    std::vector<StoredTelemetry> Telemetry() const;
+    std::vector<PushRegistration> PushRegistrations() const;
     // The player the client is signed in as, "" when none.
     std::string SignedInPlayerId() const;
     const std::filesystem::path& file() const { return file_; }

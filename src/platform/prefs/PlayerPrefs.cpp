@@ -1,6 +1,8 @@
 #include "platform/prefs/PlayerPrefs.h"
 
 #include "engine/Debug.h"
+#include "platform/storage/DamagedFile.h"
+#include "platform/storage/Statement.h"
 
 #include <sqlite3.h>
 
@@ -18,6 +20,9 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using storage::IsDamageCode;
+using storage::MoveAside;
+using storage::Statement;
 
 // int, float or string, in that order; the index is the stored type.
 using Value = std::variant<int, float, std::string>;
@@ -52,27 +57,6 @@ void Emit(const Logs& logs) {
         default: engine::Debug::Log(message); break;
         }
     }
-}
-
-// A prepared statement that finalises itself.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
-    int prepareCode() const { return rc_; }
-    sqlite3_stmt* get() const { return stmt_; }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_ = SQLITE_ERROR;
-};
-
-bool IsDamageCode(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
 enum class OpenOutcome { Ok, Damaged, Failed };
@@ -225,42 +209,6 @@ OpenResult TryOpen(const fs::path& file, sqlite3*& out, std::map<std::string, Va
     }
     out = db;
     return {OpenOutcome::Ok, {}};
-}
-
-// Renames the file (and its WAL, which belongs to it) to "<file>.corrupt-<n>" with the
-// first free n, and drops the shared-memory index. False (with a reason) when the file
-// could not be moved; the new store must then not be created, as a WAL left behind would
-// be replayed into it.
-bool MoveAside(const fs::path& file, fs::path& target, std::string& reason) {
-    auto withSuffix = [](const fs::path& p, const std::string& suffix) {
-        fs::path r = p;
-        r += suffix;
-        return r;
-    };
-    std::error_code ec;
-    for (int n = 1;; ++n) {
-        target = withSuffix(file, ".corrupt-" + std::to_string(n));
-        if (!fs::exists(target, ec) && !fs::exists(withSuffix(target, "-wal"), ec)) break;
-        if (n > 100000) {
-            reason = "no free name to move it to";
-            return false;
-        }
-    }
-    fs::rename(file, target, ec);
-    if (ec) {
-        reason = "moving it aside failed: " + ec.message();
-        return false;
-    }
-    fs::path wal = withSuffix(file, "-wal");
-    if (fs::exists(wal, ec)) {
-        fs::rename(wal, withSuffix(target, "-wal"), ec);
-        if (ec) {
-            reason = "moving its WAL aside failed: " + ec.message();
-            return false;
-        }
-    }
-    fs::remove(withSuffix(file, "-shm"), ec); // an index of the WAL only; no data
-    return true;
 }
 
 bool SaveLocked(State& s, Logs& logs) {
