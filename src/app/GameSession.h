@@ -4,6 +4,7 @@
 // services, and every component type the scenes name.
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace platform::backend {
 class EmbeddedBackend;
@@ -18,11 +19,14 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // False when the data directory could not be made or the back end not opened in it.
+    // False when the data directory could not be made or the back end not opened in it;
+    // error() then says why.
     bool ok() const { return backend_ != nullptr; }
+    const std::string& error() const { return error_; }
 
 private:
     std::shared_ptr<platform::backend::EmbeddedBackend> backend_;
+    std::string error_;
 };
 
 } // namespace app
