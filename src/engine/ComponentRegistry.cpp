@@ -36,8 +36,10 @@ Component* FindComponentByTypeName(GameObject* go, const std::string& typeName, 
         ctx.Error("unknown component type '" + typeName + "'");
         return nullptr;
     }
-    for (auto& c : go->components())
-        if (!c->IsPendingDestroy() && std::type_index(typeid(*c)) == type->type) return c.get();
+    for (auto& c : go->components()) {
+        const Component& component = *c;
+        if (!component.IsPendingDestroy() && std::type_index(typeid(component)) == type->type) return c.get();
+    }
     return nullptr;
 }
 
