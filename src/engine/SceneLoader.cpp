@@ -43,6 +43,7 @@ std::string StringAt(const Json& j, const char* key) {
 struct Expander {
     DecodeContext& ctx;
     std::vector<std::string> stack; // templates being expanded, to catch cycles
+    std::string root;               // the file being built, for the limit's message
     size_t objects = 0;             // expanded so far, against SceneLoader::kMaxObjects
     bool full = false;              // the object limit was reached (reported once)
 
@@ -69,7 +70,7 @@ struct Expander {
         if (full) return false;
         if (++objects > SceneLoader::kMaxObjects) {
             full = true;
-            ctx.Error(file + ": more than " + std::to_string(SceneLoader::kMaxObjects) +
+            ctx.Error(root + ": more than " + std::to_string(SceneLoader::kMaxObjects) +
                       " objects once templates are expanded");
             return false;
         }
@@ -174,10 +175,7 @@ struct Expander {
                 }
             } else if (key == "children" && value.is_array()) {
                 if (!base.contains("children") || !base["children"].is_array()) base["children"] = Json::array();
-                for (auto& child : value) {
-                    Json expanded;
-                    if (Expand(child, file, expanded, depth + 1)) base["children"].push_back(std::move(expanded));
-                }
+                for (auto& child : ExpandChildren(value, file, depth + 1)) base["children"].push_back(std::move(child));
             } else if (key == "overrides") {
                 if (!value.is_object()) {
                     ctx.Error(where + ": wrong type for 'overrides': expected an object of paths");
@@ -470,12 +468,13 @@ std::vector<std::string> SceneLoader::BuildScene(const Json& doc, const std::str
         return b.ctx.errors;
     }
 
-    Expander expander{b.ctx, {}};
+    Expander expander{b.ctx, {}, file};
     auto expanded = std::make_shared<Json>(Json::array());
     for (auto& node : doc["objects"]) {
         Json out;
         if (expander.Expand(node, file, out)) expanded->push_back(std::move(out));
     }
+    if (expander.full) return b.ctx.errors; // refused whole: its parts would not add up to the scene
     b.doc = expanded;
 
     auto scope = std::make_shared<RefScope>();
@@ -490,11 +489,11 @@ GameObject* SceneLoader::BuildObject(const Json& description, const std::string&
                                      Transform* parent, const glm::vec3* position, const glm::quat* rotation,
                                      std::vector<std::string>* errors) {
     DecodeContext ctx;
-    Expander expander{ctx, {}};
+    Expander expander{ctx, {}, file};
     auto expanded = std::make_shared<Json>();
     GameObject* go = nullptr;
     std::vector<std::string> all;
-    if (expander.Expand(description, file, *expanded))
+    if (expander.Expand(description, file, *expanded) && !expander.full)
         go = BuildCopy(expanded, file, name, {}, parent, position, rotation, nullptr, all);
     all.insert(all.begin(), ctx.errors.begin(), ctx.errors.end());
     if (errors) *errors = std::move(all);

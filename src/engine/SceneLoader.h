@@ -22,8 +22,8 @@
 //
 // Errors name the file, object and field, are logged, and skip only the faulty part.
 // Limits: objects nested deeper than kMaxNesting levels (templates counted as the levels
-// they add) are refused, and so is a file that would expand to more than kMaxObjects
-// objects; the files themselves are held to Resources' size and nesting limits.
+// they add) are refused, and a file that would expand to more than kMaxObjects objects
+// is refused whole; the files themselves are held to Resources' size and nesting limits.
 #include <memory>
 #include <string>
 #include <vector>

@@ -448,6 +448,21 @@ TEST_F(SceneLoaderTest, ObjectsNestedDeeperThanTheLimitAreRefusedTemplatesInclud
     }
 }
 
+TEST_F(SceneLoaderTest, TemplatesThatMultiplyPastTheObjectLimitAreRefused) {
+    // Each level places the next template twenty times: 20^4 objects at the bottom.
+    for (int level = 0; level < 4; ++level) {
+        std::string kids;
+        for (int i = 0; i < 20; ++i)
+            kids += std::string(i ? ", " : "") + R"({"template": "T)" + std::to_string(level + 1) + R"("})";
+        WriteTemplate("T" + std::to_string(level), R"({"children": [)" + kids + "]}");
+    }
+    WriteTemplate("T4", "{}");
+    const auto errors = Build(R"([{"template": "T0"}])");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "scenes/Test.json: more than 100000 objects once templates are expanded");
+    EXPECT_EQ(scene_->objects().size(), 0u);
+}
+
 TEST_F(SceneLoaderTest, CopiesOfBuiltObjectsAreRebuiltFromTheirDescription) {
     Build(R"([{"name": "Crate", "components": [{"type": "LoaderProbe", "count": 2, "target": {"ref": "Crate/Lid"}}],
                "children": [{"name": "Lid"}]}])");
