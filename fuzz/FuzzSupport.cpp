@@ -13,16 +13,27 @@
 namespace fuzz {
 namespace fs = std::filesystem;
 
-const fs::path& Scratch() {
-    static const fs::path dir = [] {
+namespace {
+// Removed when the process ends normally (a harness's run ends with exit()).
+struct ScratchDir {
+    fs::path path;
+    ScratchDir() {
         std::error_code ec;
         const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path d = base / ("brawler-fuzz-" + std::to_string(getpid()));
-        fs::remove_all(d, ec);
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+        path = base / ("brawler-fuzz-" + std::to_string(getpid()));
+        fs::remove_all(path, ec);
+        fs::create_directories(path);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+} // namespace
+
+const fs::path& Scratch() {
+    static const ScratchDir dir;
+    return dir.path;
 }
 
 fs::path FreshDir(const std::string& sub) {

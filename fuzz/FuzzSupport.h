@@ -9,7 +9,8 @@
 
 namespace fuzz {
 
-// A directory of this process (under /dev/shm when there is one), emptied when first asked for.
+// A directory of this process (under /dev/shm when there is one), emptied when first asked
+// for and removed at exit.
 const std::filesystem::path& Scratch();
 // `sub` below the scratch directory, emptied and made afresh.
 std::filesystem::path FreshDir(const std::string& sub);
