@@ -1,8 +1,10 @@
 #include "app/BrawlerApp.h"
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <chrono>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
+#include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/UiDriver.h"
 #include "framework/boot/UI_SceneLoading.h"
@@ -31,6 +34,7 @@ struct Options {
     uint64_t seed = 1;
     std::string level;
     std::string dataDir = "brawler-data";
+    std::string gameData;
     bool realtime = false;
     bool quiet = false;
     bool offline = false;
@@ -98,6 +102,23 @@ private:
     bool loadChecked_ = false;
     bool offlineEnd_ = false;
 };
+namespace fs = std::filesystem;
+
+// The designer data: the --game-data directory, else "data" beside the executable (a
+// copied or installed brawler), else the source tree's data/ this build was made from.
+// Empty, with the reason in `error`, when the given directory cannot be used.
+std::string FindGameData(const std::string& option, std::string& error) {
+    std::error_code ec;
+    if (!option.empty()) {
+        const fs::file_status status = fs::status(option, ec);
+        if (!fs::exists(status)) error = "--game-data " + option + ": " + (ec ? ec.message() : "no such directory");
+        else if (!fs::is_directory(status)) error = "--game-data " + option + ": not a directory";
+        return error.empty() ? option : std::string();
+    }
+    const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / "data";
+    if (!ec && fs::is_regular_file(beside / "GameData.json", ec)) return beside.string();
+    return engine::Resources::DefaultDataRoot();
+}
 } // namespace
 
 int RunBrawler(int argc, char** argv) {
@@ -107,6 +128,8 @@ int RunBrawler(int argc, char** argv) {
     cli.add_option("--seed", opt.seed, "Seed of the game's random generator");
     cli.add_option("--level", opt.level, "Load this level scene directly instead of the boot scene");
     cli.add_option("--data-dir", opt.dataDir, "Directory for preferences and the embedded back end");
+    cli.add_option("--game-data", opt.gameData,
+                   "Directory of the designer data (default: data beside the executable, else the source tree's)");
     cli.add_flag("--realtime", opt.realtime, "Run at wall-clock speed instead of as fast as possible");
     cli.add_flag("--quiet", opt.quiet, "Print nothing but errors");
     cli.add_flag("--offline", opt.offline, "Start with no network reachability");
@@ -120,9 +143,29 @@ int RunBrawler(int argc, char** argv) {
     auto say = [&](const std::string& line) {
         if (!opt.quiet) std::cout << line << std::endl;
     };
+    std::string gameDataError;
+    const std::string gameData = FindGameData(opt.gameData, gameDataError);
+    if (gameData.empty()) {
+        std::cerr << "brawler: " << gameDataError << std::endl;
+        return 1;
+    }
+    engine::Resources::SetDataRoot(gameData);
+    // Nothing runs without the settings asset. Its problems are printed here, once each;
+    // the loader's own log lines would repeat them.
+    engine::Debug::echo() = false;
+    const std::vector<std::string> settingsProblems = kv_GameData::Require();
+    engine::Debug::echo() = !opt.quiet;
+    if (!settingsProblems.empty()) {
+        for (const std::string& problem : settingsProblems)
+            std::cerr << "brawler: the settings asset cannot be used: " << problem << std::endl;
+        return 1;
+    }
+    // The game loads the asset itself when the lobby starts, as on every run.
+    kv_GameData::Unload();
+
     GameSession session(opt.dataDir);
     if (!session.ok()) {
-        std::cerr << "brawler: cannot open the data directory or the back end in " << opt.dataDir << std::endl;
+        std::cerr << "brawler: " << session.error() << std::endl;
         return 1;
     }
     engine::Engine& e = engine::Engine::Get();

@@ -1,7 +1,5 @@
 #include "app/GameSession.h"
 
-#include <system_error>
-
 #include "app/CampaignPlatformAdapter.h"
 #include "app/GameTypes.h"
 #include "app/LobbyPlatformAdapter.h"
@@ -13,19 +11,20 @@
 #include "platform/backend/EmbeddedBackend.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/storage/DataDirectory.h"
 
 namespace app {
 
 GameSession::GameSession(const std::filesystem::path& dataDir) {
-    std::error_code cannotMake;
-    std::filesystem::create_directories(dataDir, cannotMake);
-    if (cannotMake) return;
+    error_ = platform::PrepareDataDirectory(dataDir);
+    if (!error_.empty()) return;
     engine::Application::persistentDataPath() = dataDir.string();
     platform::PlayerPrefs::Open(dataDir);
     // The analytics client keeps what it is sent beside them, for reading after the run.
     const auto journal = platform::analytics::AnalyticsClient::Get().OpenJournal(dataDir);
     if (!journal.problem.empty()) engine::Debug::LogError("Analytics journal: " + journal.problem);
-    backend_ = platform::backend::EmbeddedBackend::Open(dataDir, std::filesystem::path(engine::Resources::DataRoot()) / "backend");
+    backend_ = platform::backend::EmbeddedBackend::Open(
+        dataDir, std::filesystem::path(engine::Resources::DataRoot()) / "backend", &error_);
     if (!backend_) return;
     platform::backend::SetClient(backend_);
     ILobbyPlatform::Current() = MakeLobbyPlatform();

@@ -22,8 +22,10 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // False when the data directory could not be made or the back end not opened in it.
+    // False when the data directory could not be made or the back end not opened in it;
+    // error() then says why.
     bool ok() const { return backend_ != nullptr; }
+    const std::string& error() const { return error_; }
 
     // Which seams a scene must find bound: the menu's, a level's, or none (boot, loading).
     static std::optional<Seams::Where> SeamsOf(const std::string& sceneName);
@@ -32,6 +34,7 @@ public:
 
 private:
     std::shared_ptr<platform::backend::EmbeddedBackend> backend_;
+    std::string error_;
 };
 
 } // namespace app

@@ -47,7 +47,7 @@ void DecodeDice(CombatAttackStance& stance, const Json& j, DecodeContext& ctx) {
 
 // The kind a stance asset says it is; the holder chose the type from it.
 template <class T>
-engine::FieldTable<T>::Setter KindCheck(const char* typeName) {
+typename engine::FieldTable<T>::Setter KindCheck(const char* typeName) {
     return [typeName](T&, const Json& j, DecodeContext& ctx) {
         if (!j.is_string() || j.get<std::string>() != typeName) ctx.Error("field 'type': expected \"" + std::string(typeName) + "\"");
     };

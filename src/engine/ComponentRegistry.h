@@ -21,6 +21,7 @@
 // ("component" optional), resolved after every object of the scene or template exists.
 // A field that fails to decode keeps its default; the error names file, object and field.
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -258,7 +259,63 @@ struct IsGlmVec : std::false_type {};
 template <glm::length_t L, glm::qualifier Q>
 struct IsGlmVec<glm::vec<L, float, Q>> : std::true_type {};
 
-bool ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCount);
+// A JSON number that is a whole number (3 and 3.0, not 3.5), sign and magnitude apart so
+// that every 64-bit value, signed or not, is held exactly.
+struct WholeNumber {
+    bool whole = false;
+    bool negative = false;
+    bool beyond64 = false; // too large for any 64-bit integer
+    unsigned long long magnitude = 0;
+};
+WholeNumber ReadWhole(const Json& j);
+
+// The whole number as a T; false when it does not fit T.
+template <class T>
+bool FitWhole(const WholeNumber& w, T& out) {
+    static_assert(std::is_integral_v<T>);
+    using Limits = std::numeric_limits<T>;
+    if (w.beyond64) return false;
+    if (w.negative) {
+        if constexpr (std::is_unsigned_v<T>) {
+            return false;
+        } else {
+            // |min| as an unsigned value, without overflowing the signed type.
+            const unsigned long long limit = static_cast<unsigned long long>(-(Limits::min() + 1)) + 1;
+            if (w.magnitude > limit) return false;
+            out = w.magnitude == limit ? Limits::min() : static_cast<T>(-static_cast<long long>(w.magnitude));
+            return true;
+        }
+    }
+    if (w.magnitude > static_cast<unsigned long long>(Limits::max())) return false;
+    out = static_cast<T>(w.magnitude);
+    return true;
+}
+
+// Decodes a whole number into an integer of type T, or reports the field: not a whole
+// number, or out of T's range (the range in the message).
+template <class T>
+bool DecodeWhole(const Json& j, T& out, DecodeContext& ctx, const char* expected) {
+    const WholeNumber w = ReadWhole(j);
+    if (!w.whole || (std::is_unsigned_v<T> && w.negative)) {
+        ctx.WrongType(expected);
+        return false;
+    }
+    if (!FitWhole(w, out)) {
+        using Limits = std::numeric_limits<T>;
+        ctx.Error("field '" + ctx.FieldPath() + "': " + j.dump() + " is out of range (" +
+                  std::to_string(Limits::min()) + " to " + std::to_string(Limits::max()) + ")");
+        return false;
+    }
+    return true;
+}
+
+// Reads minCount..maxCount numbers into `out`; kNotNumbers for another shape, kOutOfRange
+// for a number a float cannot hold.
+enum class FloatsRead { kOk, kNotNumbers, kOutOfRange };
+FloatsRead ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCount);
+// A number within the range of T (float or double); false, reported, otherwise.
+bool FiniteNumber(const Json& j, double limit, double& out, DecodeContext& ctx);
+void ReportFloats(FloatsRead result, const std::string& expected, DecodeContext& ctx);
 
 template <class U>
 void DecodeRef(const Json& j, Ref<U>& out, DecodeContext& ctx) {
@@ -322,19 +379,15 @@ void DecodeValue(const Json& j, T& out, DecodeContext& ctx) {
             return;
         }
         if (!j.is_number_integer()) return ctx.WrongType(EnumNames<T>().empty() ? "integer" : "name or integer");
-        out = static_cast<T>(j.get<long long>());
+        std::underlying_type_t<T> v{};
+        if (detail::DecodeWhole(j, v, ctx, "integer")) out = static_cast<T>(v);
     } else if constexpr (std::is_integral_v<T>) {
         // 3.0 is accepted as 3; 3.5 is not an integer.
-        const bool whole = j.is_number_integer() ||
-                           (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>())));
-        if (!whole) return ctx.WrongType("integer");
-        const long long v = j.is_number_integer() ? j.get<long long>() : static_cast<long long>(j.get<double>());
-        if constexpr (std::is_unsigned_v<T>)
-            if (v < 0) return ctx.WrongType("non-negative integer");
-        out = static_cast<T>(v);
+        T v{};
+        if (detail::DecodeWhole(j, v, ctx, std::is_unsigned_v<T> ? "non-negative integer" : "integer")) out = v;
     } else if constexpr (std::is_floating_point_v<T>) {
-        if (!j.is_number()) return ctx.WrongType("number");
-        out = static_cast<T>(j.get<double>());
+        double v = 0;
+        if (detail::FiniteNumber(j, static_cast<double>(std::numeric_limits<T>::max()), v, ctx)) out = static_cast<T>(v);
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!j.is_string()) return ctx.WrongType("string");
         out = j.get<std::string>();
@@ -343,15 +396,19 @@ void DecodeValue(const Json& j, T& out, DecodeContext& ctx) {
     } else if constexpr (detail::IsGlmVec<T>::value) {
         constexpr size_t n = T::length();
         float v[4] = {};
-        if (!detail::ReadFloats(j, v, n, n)) return ctx.WrongType("array of " + std::to_string(n) + " numbers");
+        const auto read = detail::ReadFloats(j, v, n, n);
+        if (read != detail::FloatsRead::kOk)
+            return detail::ReportFloats(read, "array of " + std::to_string(n) + " numbers", ctx);
         for (size_t i = 0; i < n; ++i) out[static_cast<glm::length_t>(i)] = v[i];
     } else if constexpr (std::is_same_v<T, glm::quat>) {
         float v[3] = {};
-        if (!detail::ReadFloats(j, v, 3, 3)) return ctx.WrongType("Euler angles [x, y, z]");
+        const auto read = detail::ReadFloats(j, v, 3, 3);
+        if (read != detail::FloatsRead::kOk) return detail::ReportFloats(read, "Euler angles [x, y, z]", ctx);
         out = EulerToQuat(glm::vec3(v[0], v[1], v[2]));
     } else if constexpr (std::is_same_v<T, Color>) {
         float v[4] = {0, 0, 0, 1};
-        if (!detail::ReadFloats(j, v, 3, 4)) return ctx.WrongType("colour [r, g, b] or [r, g, b, a]");
+        const auto read = detail::ReadFloats(j, v, 3, 4);
+        if (read != detail::FloatsRead::kOk) return detail::ReportFloats(read, "colour [r, g, b] or [r, g, b, a]", ctx);
         out = Color{v[0], v[1], v[2], v[3]};
     } else if constexpr (watched_detail::IsWatched<T>::value) {
         typename T::value_type value = out;

@@ -88,7 +88,14 @@ void Resources::ReportUnregistered(const std::string& name) {
     Debug::LogError("Resources.Load: asset '" + name + "' requested as a type with no registered field table");
 }
 
-std::shared_ptr<const Json> Resources::LoadJson(const std::string& name) {
+std::shared_ptr<const Json> Resources::LoadJson(const std::string& name) { return LoadJson(name, nullptr); }
+
+std::shared_ptr<const Json> Resources::LoadJson(const std::string& name, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::shared_ptr<const Json> {
+        Debug::LogError(why);
+        if (error) *error = why;
+        return nullptr;
+    };
     auto& state = State();
     if (auto it = state.json.find(name); it != state.json.end()) return it->second;
 
@@ -97,37 +104,72 @@ std::shared_ptr<const Json> Resources::LoadJson(const std::string& name) {
     fs::path path = root / (name + ".json");
     if (!fs::is_regular_file(path, ec)) {
         auto found = FindByName(root, name);
-        if (found.empty()) {
-            Debug::LogError("Resources.Load: no asset named '" + name + "' under " + root.string());
-            return nullptr;
-        }
+        if (found.empty()) return fail("Resources.Load: no asset named '" + name + "' under " + root.string());
         if (found.size() > 1) {
             std::string list;
             for (auto& p : found) list += (list.empty() ? "" : ", ") + RelativeName(p);
-            Debug::LogError("Resources.Load: asset name '" + name + "' is ambiguous: " + list);
-            return nullptr;
+            return fail("Resources.Load: asset name '" + name + "' is ambiguous: " + list);
         }
         path = found.front();
     }
 
+    const std::string file = RelativeName(path);
+    const auto size = fs::file_size(path, ec);
+    if (ec) return fail("Resources.Load: cannot read " + file + ": " + ec.message());
+    if (size > kMaxFileBytes)
+        return fail("Resources.Load: " + file + " is " + std::to_string(size) + " bytes, above the limit of " +
+                    std::to_string(kMaxFileBytes));
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Debug::LogError("Resources.Load: cannot read " + RelativeName(path));
-        return nullptr;
-    }
+    if (!in) return fail("Resources.Load: cannot read " + file);
     std::stringstream buffer;
     buffer << in.rdbuf();
-    // Parse errors stay in here: a bad asset is a logged error, never an exception.
-    Json doc;
-    try {
-        doc = Json::parse(buffer.str());
-    } catch (const Json::exception& e) {
-        Debug::LogError(RelativeName(path) + ": malformed JSON: " + e.what());
-        return nullptr;
-    }
-    auto shared = std::make_shared<const Json>(std::move(doc));
+    auto shared = ParseJson(buffer.str(), file, error);
+    if (!shared) return nullptr;
     state.json[name] = shared;
     return shared;
+}
+
+namespace {
+// The deepest nesting of arrays and objects in JSON text (strings skipped), counted up to
+// one past `limit`.
+int NestingDepth(const std::string& text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+} // namespace
+
+std::shared_ptr<const Json> Resources::ParseJson(const std::string& text, const std::string& file, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::shared_ptr<const Json> {
+        Debug::LogError(file + ": " + why);
+        if (error) *error = file + ": " + why;
+        return nullptr;
+    };
+    if (text.size() > kMaxFileBytes)
+        return fail(std::to_string(text.size()) + " bytes, above the limit of " + std::to_string(kMaxFileBytes));
+    // Checked before parsing: whatever reads the document may walk it recursively.
+    if (NestingDepth(text, kMaxJsonNesting) > kMaxJsonNesting)
+        return fail("arrays and objects nested deeper than " + std::to_string(kMaxJsonNesting) + " levels");
+    // Parse errors stay in here: a bad asset is a logged error, never an exception.
+    try {
+        return std::make_shared<const Json>(Json::parse(text));
+    } catch (const Json::exception& e) {
+        return fail(std::string("malformed JSON: ") + e.what());
+    }
 }
 
 } // namespace engine

@@ -43,6 +43,9 @@ std::string StringAt(const Json& j, const char* key) {
 struct Expander {
     DecodeContext& ctx;
     std::vector<std::string> stack; // templates being expanded, to catch cycles
+    std::string root;               // the file being built, for the limit's message
+    size_t objects = 0;             // expanded so far, against SceneLoader::kMaxObjects
+    bool full = false;              // the object limit was reached (reported once)
 
     static std::string NameOf(const Json& node) {
         if (node.is_object() && node.contains("name") && node["name"].is_string()) return node["name"].get<std::string>();
@@ -52,21 +55,31 @@ struct Expander {
     }
 
     // A plain object description with every template reference replaced by its contents.
-    bool Expand(const Json& node, const std::string& file, Json& out) {
+    // `depth` is the object's level (1 for a root). Each node is copied once, without its
+    // children, which are expanded into the copy: the work is linear in the output.
+    bool Expand(const Json& node, const std::string& file, Json& out, int depth = 1) {
         if (!node.is_object()) {
             ctx.Error(file + ": expected an object description, got " + std::string(node.type_name()));
             return false;
         }
+        if (depth > SceneLoader::kMaxNesting) {
+            ctx.Error(file + ": object '" + NameOf(node) + "': objects nested deeper than " +
+                      std::to_string(SceneLoader::kMaxNesting) + " levels");
+            return false;
+        }
+        if (full) return false;
+        if (++objects > SceneLoader::kMaxObjects) {
+            full = true;
+            ctx.Error(root + ": more than " + std::to_string(SceneLoader::kMaxObjects) +
+                      " objects once templates are expanded");
+            return false;
+        }
         if (!node.contains("template")) {
-            out = node;
-            if (out.contains("children") && out["children"].is_array()) {
-                Json kids = Json::array();
-                for (auto& child : out["children"]) {
-                    Json expanded;
-                    if (Expand(child, file, expanded)) kids.push_back(std::move(expanded));
-                }
-                out["children"] = std::move(kids);
-            }
+            out = Json::object();
+            for (auto it = node.begin(); it != node.end(); ++it)
+                if (it.key() != "children" || !it->is_array()) out[it.key()] = *it;
+            if (auto kids = node.find("children"); kids != node.end() && kids->is_array())
+                out["children"] = ExpandChildren(*kids, file, depth + 1);
             return true;
         }
         const std::string where = file + ": object '" + NameOf(node) + "'";
@@ -84,14 +97,24 @@ struct Expander {
             ctx.Error(where + ": unknown template '" + name + "'");
             return false;
         }
-        if (!ExpandTemplate(*doc, name, out)) return false;
-        Merge(out, node, file, where);
+        --objects; // the template's root stands for this node
+        if (!ExpandTemplate(*doc, name, out, depth)) return false;
+        Merge(out, node, file, where, depth);
         return true;
     }
 
-    bool ExpandTemplate(const Json& doc, const std::string& name, Json& out) {
+    Json ExpandChildren(const Json& kids, const std::string& file, int depth) {
+        Json out = Json::array();
+        for (auto& child : kids) {
+            Json expanded;
+            if (Expand(child, file, expanded, depth)) out.push_back(std::move(expanded));
+        }
+        return out;
+    }
+
+    bool ExpandTemplate(const Json& doc, const std::string& name, Json& out, int depth = 1) {
         stack.push_back(name);
-        const bool ok = Expand(doc, TemplateFile(name), out);
+        const bool ok = Expand(doc, TemplateFile(name), out, depth);
         stack.pop_back();
         if (!ok) return false;
         if (!out.contains("name")) out["name"] = name;
@@ -122,7 +145,8 @@ struct Expander {
     }
 
     // Applies the override keys of `over` to the expanded description `base`.
-    void Merge(Json& base, const Json& over, const std::string& file, const std::string& where) {
+    // `depth`: the level of `base`; added children are one below it.
+    void Merge(Json& base, const Json& over, const std::string& file, const std::string& where, int depth) {
         for (auto it = over.begin(); it != over.end(); ++it) {
             const std::string& key = it.key();
             const Json& value = it.value();
@@ -151,10 +175,7 @@ struct Expander {
                 }
             } else if (key == "children" && value.is_array()) {
                 if (!base.contains("children") || !base["children"].is_array()) base["children"] = Json::array();
-                for (auto& child : value) {
-                    Json expanded;
-                    if (Expand(child, file, expanded)) base["children"].push_back(std::move(expanded));
-                }
+                for (auto& child : ExpandChildren(value, file, depth + 1)) base["children"].push_back(std::move(child));
             } else if (key == "overrides") {
                 if (!value.is_object()) {
                     ctx.Error(where + ": wrong type for 'overrides': expected an object of paths");
@@ -167,7 +188,8 @@ struct Expander {
                     } else if (!o.value().is_object()) {
                         ctx.Error(where + ": override '" + o.key() + "': expected an object");
                     } else {
-                        Merge(*target, o.value(), file, where + " > '" + o.key() + "'");
+                        Merge(*target, o.value(), file, where + " > '" + o.key() + "'",
+                              depth + static_cast<int>(std::count(o.key().begin(), o.key().end(), '/')) + 1);
                     }
                 }
             } else {
@@ -446,12 +468,13 @@ std::vector<std::string> SceneLoader::BuildScene(const Json& doc, const std::str
         return b.ctx.errors;
     }
 
-    Expander expander{b.ctx, {}};
+    Expander expander{b.ctx, {}, file};
     auto expanded = std::make_shared<Json>(Json::array());
     for (auto& node : doc["objects"]) {
         Json out;
         if (expander.Expand(node, file, out)) expanded->push_back(std::move(out));
     }
+    if (expander.full) return b.ctx.errors; // refused whole: its parts would not add up to the scene
     b.doc = expanded;
 
     auto scope = std::make_shared<RefScope>();
@@ -466,11 +489,11 @@ GameObject* SceneLoader::BuildObject(const Json& description, const std::string&
                                      Transform* parent, const glm::vec3* position, const glm::quat* rotation,
                                      std::vector<std::string>* errors) {
     DecodeContext ctx;
-    Expander expander{ctx, {}};
+    Expander expander{ctx, {}, file};
     auto expanded = std::make_shared<Json>();
     GameObject* go = nullptr;
     std::vector<std::string> all;
-    if (expander.Expand(description, file, *expanded))
+    if (expander.Expand(description, file, *expanded) && !expander.full)
         go = BuildCopy(expanded, file, name, {}, parent, position, rotation, nullptr, all);
     all.insert(all.begin(), ctx.errors.begin(), ctx.errors.end());
     if (errors) *errors = std::move(all);

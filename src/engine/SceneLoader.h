@@ -21,6 +21,9 @@
 // objects of every loaded scene.
 //
 // Errors name the file, object and field, are logged, and skip only the faulty part.
+// Limits: objects nested deeper than kMaxNesting levels (templates counted as the levels
+// they add) are refused, and a file that would expand to more than kMaxObjects objects
+// is refused whole; the files themselves are held to Resources' size and nesting limits.
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +36,9 @@ class Scene;
 
 class SceneLoader {
 public:
+    static constexpr int kMaxNesting = 64;
+    static constexpr size_t kMaxObjects = 100000;
+
     // Creates every object of `doc` in `scene`, resolves references, then runs Awake and
     // OnEnable in file order. `file` names the document in errors. Returns the errors.
     static std::vector<std::string> BuildScene(const Json& doc, const std::string& file, Scene& scene);

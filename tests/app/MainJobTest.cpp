@@ -1,15 +1,21 @@
 // The main job on the first campaign level, run the way a player starts it: each run is a
-// child process (its own statics, its own stdout) playing Level_08 through the autopilot.
+// child process (its own statics, its own stdout) playing Level_08 through the autopilot;
+// and the start-up errors it reports instead of starting.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,27 +26,38 @@ namespace {
 
 struct GameRun {
     std::string out;
+    std::string err;
     int exitCode = -1;
     bool killed = false;
 };
 
-// Runs the game in a child with stdout on a pipe. With `killAfter` set, the child is
-// killed (SIGKILL, no clean-up) as soon as that line has been printed.
-GameRun RunBrawler(std::vector<std::string> args, const std::string& killAfter = "") {
+// Runs the game in a child with stdout on a pipe and stderr in a file. With `killAfter`
+// set, the child is killed (SIGKILL, no clean-up) as soon as that line has been printed.
+// With `program` set, the child runs that executable instead of the game linked in here.
+GameRun RunBrawler(std::vector<std::string> args, const std::string& killAfter = "", const std::string& program = "") {
     int fds[2];
     if (pipe(fds) != 0) return {};
+    char errName[] = "/tmp/brawler-stderr-XXXXXX";
+    const int errFd = mkstemp(errName);
+    if (errFd < 0) return {};
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
         dup2(fds[1], STDOUT_FILENO);
+        dup2(errFd, STDERR_FILENO);
         close(fds[1]);
-        args.insert(args.begin(), "brawler");
+        args.insert(args.begin(), program.empty() ? "brawler" : program);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        if (!program.empty()) {
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
         const int rc = app::RunBrawler(static_cast<int>(args.size()), argv.data());
         std::fflush(stdout);
+        std::fflush(stderr);
         _exit(rc);
     }
     close(fds[1]);
@@ -57,6 +74,10 @@ GameRun RunBrawler(std::vector<std::string> args, const std::string& killAfter =
     int status = 0;
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    lseek(errFd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(errFd, buffer, sizeof buffer)) > 0;) run.err.append(buffer, static_cast<size_t>(n));
+    close(errFd);
+    unlink(errName);
     return run;
 }
 
@@ -289,4 +310,130 @@ TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
     // The second run's events follow the first's in the same journal.
     ExpectTheRunsAnalytics(Journal(dir, firstEvents.size()), ms);
     std::filesystem::remove_all(dir);
+}
+
+// ---------------------------------------------------------------- start-up errors
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string ShippedSettings() {
+    std::ifstream in(fs::path(BRAWLER_SOURCE_DIR) / "data" / "GameData.json");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The shipped data copied to `dir`, with the settings asset replaced by `settings` (none: removed).
+void CopyGameData(const fs::path& dir, const std::optional<std::string>& settings) {
+    fs::remove_all(dir);
+    fs::copy(fs::path(BRAWLER_SOURCE_DIR) / "data", dir, fs::copy_options::recursive);
+    fs::remove(dir / "GameData.json");
+    if (settings) std::ofstream(dir / "GameData.json") << *settings;
+}
+
+size_t Count(const std::string& text, const std::string& fragment) {
+    size_t n = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+    return n;
+}
+} // namespace
+
+TEST(MainJob, WithoutAUsableSettingsAssetItSaysWhatIsWrongOnceAndExits) {
+    nlohmann::json unknownKind = nlohmann::json::parse(ShippedSettings());
+    unknownKind["AllWeapons"][0]["Type"] = 99;
+    struct Case {
+        const char* name;
+        std::optional<std::string> settings;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt, "no asset named 'GameData'"},
+        {"unknown weapon kind", unknownKind.dump(), "field 'AllWeapons[0].Type': unknown weapon kind 99"},
+        {"empty weapon list", R"({"AllWeapons": []})", "field 'AllWeapons': the weapon list is empty"},
+    };
+    const std::string data = FreshDir("settings-data"), game = FreshDir("settings-game");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyGameData(game, c.settings);
+        const GameRun run = RunBrawler({"--game-data", game, "--data-dir", data, "--max-seconds", "3000"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(Count(run.err, c.problem), 1u) << run.err;
+        EXPECT_EQ(Count(run.err, "brawler: the settings asset cannot be used: "), 1u) << run.err;
+        EXPECT_EQ(run.out.find("scene loaded"), std::string::npos) << run.out; // nothing was started
+    }
+    fs::remove_all(data);
+    fs::remove_all(game);
+}
+
+TEST(MainJob, DataDirectoryErrorsSayWhy) {
+    const std::string base = FreshDir("dir-errors");
+    fs::create_directories(base);
+    std::ofstream(fs::path(base) / "file") << "x";
+    struct Case {
+        std::string dataDir;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {base + "/file", "brawler: " + base + "/file is not a directory"},
+        {base + "/file/sub", "brawler: cannot create " + base + "/file/sub: Not a directory"},
+        {"", "brawler: --game-data " + base + "/none: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const std::vector<std::string> args =
+            c.dataDir.empty() ? std::vector<std::string>{"--game-data", base + "/none", "--data-dir", base + "/d"}
+                              : std::vector<std::string>{"--data-dir", c.dataDir};
+        const GameRun run = RunBrawler(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(c.error + "\n"), std::string::npos) << run.err;
+    }
+    fs::remove_all(base);
+}
+
+TEST(MainJob, ABackEndOfAnotherShapeIsMovedAsideAndTheGameSignsIn) {
+    const std::string dir = FreshDir("backend-shape");
+    fs::create_directories(dir);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/backend.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE title_data(key TEXT PRIMARY KEY)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const GameRun run =
+        RunBrawler({"--seed", "7", "--data-dir", dir, "--max-seconds", "3000"}, "milestone: signed in");
+    EXPECT_TRUE(run.killed) << run.out << run.err;
+    EXPECT_NE(run.err.find("its \"title_data\" table has no column \"value\"); it was moved aside to " + dir +
+                           "/backend.sqlite.corrupt-1"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::exists(dir + "/backend.sqlite.corrupt-1"));
+    fs::remove_all(dir);
+}
+
+TEST(MainJob, ACopiedBrawlerUsesTheDataBesideItTheOptionFirstTheSourceTreeLast) {
+    const fs::path built = fs::read_symlink("/proc/self/exe").parent_path() / "brawler";
+    ASSERT_TRUE(fs::exists(built)) << built;
+    const fs::path bin = FreshDir("copied");
+    fs::create_directories(bin);
+    fs::copy_file(built, bin / "brawler");
+    const std::string program = (bin / "brawler").string();
+    const std::vector<std::string> level = {"--level", "Level_08", "--data-dir", (bin / "d").string(), "--max-seconds", "1"};
+    auto with = [&](std::vector<std::string> extra) {
+        extra.insert(extra.end(), level.begin(), level.end());
+        return extra;
+    };
+
+    // Nothing beside it: the source tree's data.
+    GameRun run = RunBrawler(level, "", program);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.out.find("scene loaded: Level_08"), std::string::npos);
+
+    // Data beside it is preferred (here a copy whose settings cannot be used) ...
+    CopyGameData(bin / "data", R"({"AllWeapons": []})");
+    run = RunBrawler(level, "", program);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("the weapon list is empty"), std::string::npos) << run.err;
+
+    // ... and the option over both.
+    run = RunBrawler(with({"--game-data", std::string(BRAWLER_SOURCE_DIR) + "/data"}), "", program);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.out.find("scene loaded: Level_08"), std::string::npos);
+    fs::remove_all(bin);
 }

@@ -15,6 +15,7 @@
 #include "engine/animation/AnimatorController.h"
 #include "engine/media/Audio.h"
 #include "engine/physics/Collider.h"
+#include "support/SceneBuild.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST_F(CombatDataTest, AFighterBuildsFromASceneFileByItsFieldNames) {
       {"name": "Damage", "components": [
          {"type": "MeleeDamagePopup", "destroyTimer": 2, "offset": [0, 4, 0], "RandomPos": [0.3, 0, 0]}]}]})");
     engine::Debug::ClearCapture();
-    const auto errors = engine::SceneLoader::BuildScene(doc, "CombatFighter.json", *engine::Engine::Get().ActiveScene());
+    const auto errors = testsupport::BuildInActiveScene(doc, "CombatFighter.json");
     for (const auto& e : errors) ADD_FAILURE() << e;
 
     engine::GameObject* fighter = engine::GameObject::Find("Fighter");

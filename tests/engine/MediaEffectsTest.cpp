@@ -11,6 +11,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/media/ParticleSystem.h"
 #include "engine/media/PostProcessing.h"
+#include "support/SceneBuild.h"
 
 using namespace engine;
 
@@ -138,7 +139,7 @@ TEST_F(MediaEffects, VolumesNamingOneProfileAssetShareIt) {
         {"name": "B", "components": [{"type": "PostProcessVolume", "profile": "LevelFX", "weight": 0.5}]},
         {"name": "C", "components": [{"type": "PostProcessVolume", "profile": {"settings": {"Vignette": {"intensity": 0.3}}}}]},
         {"name": "D", "components": [{"type": "PostProcessVolume", "profile": "Missing"}]}]})");
-    const auto errors = SceneLoader::BuildScene(doc, "FX.json", *Engine::Get().ActiveScene());
+    const auto errors = testsupport::BuildInActiveScene(doc, "FX.json");
     Resources::SetDataRoot(Resources::DefaultDataRoot());
     std::filesystem::remove_all(dir);
     ASSERT_EQ(errors.size(), 1u);

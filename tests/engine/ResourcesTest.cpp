@@ -121,6 +121,38 @@ TEST_F(ResourcesTest, MalformedFilesAreErrorsNamingTheFile) {
     EXPECT_EQ(Resources::Load<Dice>("Bad"), nullptr);
 }
 
+TEST_F(ResourcesTest, FilesAboveTheSizeOrNestingLimitsAreRefused) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;
+    };
+    const int deep = Resources::kMaxJsonNesting;
+    const std::vector<Case> cases = {
+        {"Big", "[" + std::string(Resources::kMaxFileBytes, ' ') + "]",
+         "Resources.Load: Big.json is " + std::to_string(Resources::kMaxFileBytes + 2) + " bytes, above the limit of " +
+             std::to_string(Resources::kMaxFileBytes)},
+        {"Deep", std::string(20000, '[') + std::string(20000, ']'),
+         "Deep.json: arrays and objects nested deeper than 256 levels"},
+        {"JustTooDeep", std::string(deep + 1, '[') + std::string(deep + 1, ']'),
+         "JustTooDeep.json: arrays and objects nested deeper than 256 levels"},
+        {"BracketsInStrings", "[\"" + std::string(1000, '[') + "\\\"\"]", ""},
+        {"AtTheLimit", std::string(deep, '[') + std::string(deep, ']'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(std::string(c.name) + ".json", c.text);
+        Debug::ClearCapture();
+        const auto doc = Resources::LoadJson(c.name);
+        if (c.error.empty()) {
+            EXPECT_NE(doc, nullptr);
+            continue;
+        }
+        EXPECT_EQ(doc, nullptr);
+        EXPECT_TRUE(Error(c.error));
+    }
+}
+
 TEST_F(ResourcesTest, TypedAssetsAreSharedAndBuiltOverTheirDefaults) {
     Write("GameData.json", R"({"volume": 0.5, "dice": {"faces": [1, 2, 3]}})");
     auto data = Resources::Load<Settings>("GameData");

@@ -154,6 +154,18 @@ TEST_F(SceneLoaderTest, FaultyEntriesAreReportedWithFileObjectAndFieldAndTheRest
         {R"("count": "three")", "component 'LoaderProbe': wrong type for field 'count': expected integer"},
         {R"("count": 2.5)", "component 'LoaderProbe': wrong type for field 'count': expected integer"},
         {R"("limit": -1)", "component 'LoaderProbe': wrong type for field 'limit': expected non-negative integer"},
+        // Numbers that do not fit their field are refused, never converted.
+        {R"("count": 1e30)", "component 'LoaderProbe': field 'count': 1e+30 is out of range (-2147483648 to 2147483647)"},
+        {R"("count": -3000000000)",
+         "component 'LoaderProbe': field 'count': -3000000000 is out of range (-2147483648 to 2147483647)"},
+        {R"("limit": 18446744073709551615)",
+         "component 'LoaderProbe': field 'limit': 18446744073709551615 is out of range (0 to 4294967295)"},
+        {R"("values": [1, 1e19])", "component 'LoaderProbe': field 'values[1]': 1e+19 is out of range (-2147483648 to 2147483647)"},
+        {R"("mode": 99999999999)",
+         "component 'LoaderProbe': field 'mode': 99999999999 is out of range (-2147483648 to 2147483647)"},
+        {R"("speed": 1e300)", "component 'LoaderProbe': field 'speed': 1e+300 is out of range for a 32-bit number"},
+        {R"("offset": [0, 1e39, 0])",
+         "component 'LoaderProbe': field 'offset': a number is out of range for a 32-bit number"},
         {R"("speed": true)", "component 'LoaderProbe': wrong type for field 'speed': expected number"},
         {R"("flag": 1)", "component 'LoaderProbe': wrong type for field 'flag': expected boolean"},
         {R"("offset": [1, 2])", "component 'LoaderProbe': wrong type for field 'offset': expected array of 3 numbers"},
@@ -193,6 +205,7 @@ TEST_F(SceneLoaderTest, FaultyObjectsAndComponentsAreReported) {
         {R"([{"name": "A", "components": [{"speed": 1}]}])", "scenes/Test.json: object 'A': component without a \"type\" name"},
         {R"([{"name": "A", "colour": 1}])", "scenes/Test.json: object 'A': unknown key 'colour'"},
         {R"([{"name": "A", "layer": 40}])", "scenes/Test.json: object 'A': layer 40 out of range 0-31"},
+        {R"([{"name": "A", "layer": 1e30}])", "scenes/Test.json: object 'A': field 'layer': 1e+30 is out of range (-2147483648 to 2147483647)"},
         {R"([{"name": "A", "active": "yes"}])", "scenes/Test.json: object 'A': wrong type for field 'active': expected boolean"},
         {R"([{"name": "A", "transform": {"spin": [0, 0, 0]}}])", "scenes/Test.json: object 'A': transform: unknown field 'spin'"},
         {R"([{"name": "A", "transform": {"position": [0, "up", 0]}}])",
@@ -395,6 +408,59 @@ TEST_F(SceneLoaderTest, TemplatesNestAndACycleIsAnError) {
     GameObject* loop = Instantiate("Loop");
     ASSERT_NE(loop, nullptr);
     EXPECT_TRUE(Debug::CapturedContains("template 'Loop' includes itself", LogType::Error, false));
+}
+
+// L1 > L2 > ... > L<levels>, the last one's children holding `innermost` when given.
+std::string Nested(int levels, const std::string& innermost = "") {
+    std::string text;
+    for (int i = 1; i <= levels; ++i) text += R"({"name": "L)" + std::to_string(i) + R"(", "children": [)";
+    text += innermost;
+    for (int i = 1; i <= levels; ++i) text += "]}";
+    return text;
+}
+
+TEST_F(SceneLoaderTest, ObjectsNestedDeeperThanTheLimitAreRefusedTemplatesIncluded) {
+    const int half = SceneLoader::kMaxNesting / 2;
+    WriteTemplate("Tower", Nested(half));
+    const std::string tower = R"({"template": "Tower"})";
+    struct Case {
+        std::string objects;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {Nested(SceneLoader::kMaxNesting), false},
+        {Nested(half, tower), false}, // a template's levels count where it is placed
+        {Nested(SceneLoader::kMaxNesting + 1), true},
+        {Nested(half + 1, tower), true},
+        {Nested(2000), true}, // refused at the limit, without walking the rest
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        Engine::Reset();
+        scene_ = Engine::Get().CreateScene("Test", 0);
+        const auto errors = Build("[" + cases[i].objects + "]");
+        if (!cases[i].refused) {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("objects nested deeper than 64 levels"), std::string::npos) << errors[0];
+    }
+}
+
+TEST_F(SceneLoaderTest, TemplatesThatMultiplyPastTheObjectLimitAreRefused) {
+    // Each level places the next template twenty times: 20^4 objects at the bottom.
+    for (int level = 0; level < 4; ++level) {
+        std::string kids;
+        for (int i = 0; i < 20; ++i)
+            kids += std::string(i ? ", " : "") + R"({"template": "T)" + std::to_string(level + 1) + R"("})";
+        WriteTemplate("T" + std::to_string(level), R"({"children": [)" + kids + "]}");
+    }
+    WriteTemplate("T4", "{}");
+    const auto errors = Build(R"([{"template": "T0"}])");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "scenes/Test.json: more than 100000 objects once templates are expanded");
+    EXPECT_EQ(scene_->objects().size(), 0u);
 }
 
 TEST_F(SceneLoaderTest, CopiesOfBuiltObjectsAreRebuiltFromTheirDescription) {

@@ -34,11 +34,16 @@ protected:
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "scenes");
-        Write("build", R"({"scenes": ["Boot", "Menu", "Level", "NoFile", "Broken"]})");
+        Write("build", R"({"scenes": ["Boot", "Menu", "Level", "NoFile", "Broken", "Deep"]})");
         Write("Boot", R"({"objects": []})");
         Write("Menu", R"({"objects": [{"name": "MenuThing", "components": [{"type": "ManagerProbe"}]}]})");
         Write("Level", R"({"objects": [{"name": "LevelThing", "components": [{"type": "ManagerProbe"}]}]})");
         Write("Broken", R"({"objects": [)");
+        // 20,000 objects each the child of the one before.
+        std::string deep = R"({"objects": [)";
+        for (int i = 0; i < 20000; ++i) deep += R"({"name": "L", "children": [)";
+        for (int i = 0; i < 20000; ++i) deep += "]}";
+        Write("Deep", deep + "]}");
         Resources::SetDataRoot(root_.string());
         Engine::Reset();
         Debug::echo() = false;
@@ -67,7 +72,7 @@ protected:
 TEST_F(SceneManagerTest, LoadTakesEffectNextFrameReplacingTheSceneAndKeepingPersistentObjects) {
     EXPECT_EQ(SceneManager::GetActiveScene().name, "");
     EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, -1);
-    EXPECT_EQ(SceneManager::sceneCountInBuildSettings(), 5);
+    EXPECT_EQ(SceneManager::sceneCountInBuildSettings(), 6);
 
     SceneManager::LoadScene("Menu");
     EXPECT_EQ(GameObject::Find("MenuThing"), nullptr) << "nothing happens before the next frame";
@@ -118,6 +123,7 @@ TEST_F(SceneManagerTest, ScenesThatCannotLoadAreErrorsAndChangeNothing) {
         {[] { SceneManager::LoadScene(-1); }, "no scene at build index -1"},
         {[] { SceneManager::LoadScene("NoFile"); }, "no asset named 'scenes/NoFile'"},
         {[] { SceneManager::LoadScene("Broken"); }, "scenes/Broken.json: malformed JSON"},
+        {[] { SceneManager::LoadScene("Deep"); }, "scenes/Deep.json: arrays and objects nested deeper than 256 levels"},
         {[] { EXPECT_EQ(SceneManager::LoadSceneAsync("Nope"), nullptr); }, "scene 'Nope' is not in the build list"},
         {[] { EXPECT_EQ(SceneManager::LoadSceneAsync(7), nullptr); }, "no scene at build index 7"},
     };

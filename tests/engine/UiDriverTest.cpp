@@ -10,6 +10,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiDriver.h"
+#include "support/SceneBuild.h"
 
 namespace uitest {
 namespace {
@@ -180,7 +181,7 @@ TEST_F(UiDriverTest, WidgetsFromASceneFileCallTheirDesignerBindings) {
               {"type": "Image"},
               {"type": "Slider", "value": 0.5, "maxValue": 2, "onValueChanged": [{"target": {"ref": "Menu"}, "method": "OnVolume"}]}]}
          ]}]})");
-    const auto errors = SceneLoader::BuildScene(doc, "MenuTest.json", *Engine::Get().ActiveScene());
+    const auto errors = testsupport::BuildInActiveScene(doc, "MenuTest.json");
     ASSERT_TRUE(errors.empty()) << errors.front();
     auto* handler = FindObjectOfType<MenuHandler>();
     ASSERT_NE(handler, nullptr);

@@ -2,6 +2,8 @@
 // validation, weapon lookups, staff accounts, and the key tables' helpers.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "MatchTestSupport.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -83,6 +85,49 @@ TEST_F(SettingsTest, BadFieldsAreNamedAndKeepTheirDefaults) {
     EXPECT_TRUE(Debug::CapturedContains("unknown field 'Unknown'", LogType::Error, false));
     EXPECT_TRUE(Debug::CapturedContains("unknown value 'Stick'", LogType::Error, false));
     EXPECT_TRUE(Debug::CapturedContains("GameData: field 'DefaultSettings.defaultFrameRate'", LogType::Error, false));
+}
+
+TEST_F(SettingsTest, RequireSaysWhatMakesTheAssetUnusableAndHoldsNothingThen) {
+    // Six weapons, bare hands (id 5) of kind Knife; each case changes one thing.
+    const std::string others = R"({"Name": "B", "Type": "Pistol"}, {"Name": "C", "Type": "Pistol"},
+        {"Name": "D", "Type": "Pistol"}, {"Name": "E", "Type": "Pistol"}, {"Name": "Hands", "Type": "Knife"}])";
+    const std::string weapons = R"([{"Name": "A", "Type": "Pistol"}, )" + others;
+    const std::string runawayStaff = "pbkdf2-sha256$2147483647$00112233445566778899aabbccddeeff$" + std::string(64, '0');
+    struct Case {
+        const char* name;
+        std::optional<std::string> file; // none: no settings asset at all
+        std::string problem;             // "" when the asset is usable
+    };
+    const std::vector<Case> cases = {
+        {"usable", R"({"AllWeapons": )" + weapons + "}", ""},
+        {"missing", std::nullopt, "no asset named 'GameData'"},
+        {"not JSON", "{\"AllWeapons\": [", "GameData.json: malformed JSON"},
+        {"no weapons", R"({"AllWeapons": []})", "field 'AllWeapons': the weapon list is empty"},
+        {"no bare hands", R"({"AllWeapons": [{"Name": "A"}, {"Name": "B"}, {"Name": "C"}]})",
+         "no bare-hands weapon at id 5 (the list has 3 weapons)"},
+        {"unknown kind", R"({"AllWeapons": [{"Name": "X", "Type": 99}, )" + others + "}",
+         "field 'AllWeapons[0].Type': unknown weapon kind 99"},
+        {"integer too large", R"({"BrawlerModeDuration": 1e30, "AllWeapons": )" + weapons + "}",
+         "field 'BrawlerModeDuration': 1e+30 is out of range (-2147483648 to 2147483647)"},
+        {"runaway staff hash", R"({"GameTeam": [{"UserName": "Lead", "Password": ")" + runawayStaff +
+                                   R"("}], "AllWeapons": )" + weapons + "}",
+         "field 'GameTeam[0].Password': iteration count 2147483647 is outside 100000-1000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        matchtest::DataRoot root;
+        if (c.file) root.Write("GameData.json", *c.file);
+        const std::vector<std::string> problems = kv_GameData::Require();
+        if (c.problem.empty()) {
+            EXPECT_TRUE(problems.empty()) << problems.front();
+            EXPECT_NE(kv_GameData::Instance(), nullptr);
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << problems.front();
+        EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+        EXPECT_FALSE(kv_GameData::isDataCached());
+        kv_GameData::Unload();
+    }
 }
 
 TEST_F(SettingsTest, ValidationNamesEachBrokenRule) {
@@ -186,6 +231,18 @@ TEST_F(SettingsTest, StaffPasswordHashes) {
     EXPECT_NE(stored, StaffPassword::Hash("pw")); // salted
     EXPECT_TRUE(StaffPassword::Verify("pw", stored));
     for (const char* bad : {"", "pw", "pbkdf2-sha256$x$00$00", "md5$1$00$00"}) EXPECT_FALSE(StaffPassword::Verify("pw", bad)) << bad;
+
+    // The iteration count comes from the asset: one that would hash for minutes (or a
+    // weaker one than is written) is refused before any hashing, with an error.
+    const std::string salt = "$00112233445566778899aabbccddeeff$" + std::string(64, '0');
+    for (const char* count : {"2147483647", "99999999999999999999", "1", "99999", "1000001"}) {
+        SCOPED_TRACE(count);
+        Debug::ClearCapture();
+        EXPECT_FALSE(StaffPassword::Verify("pw", "pbkdf2-sha256$" + std::string(count) + salt));
+        EXPECT_TRUE(Debug::CapturedContains("Staff password entry refused", LogType::Error, false));
+        EXPECT_NE(StaffPassword::Problem("pbkdf2-sha256$" + std::string(count) + salt), "");
+    }
+    EXPECT_EQ(StaffPassword::Problem(stored), "");
 }
 
 TEST_F(SettingsTest, GoalNamesAndGradient) {

@@ -1,6 +1,7 @@
 #include "platform/backend/EmbeddedBackend.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,12 +9,30 @@
 #include <optional>
 #include <random>
 
+#include "engine/Debug.h"
 #include "engine/Engine.h"
 
 namespace fs = std::filesystem;
 using namespace platform::backend;
 
 namespace {
+
+// Runs SQL on a file through a connection of its own; false with SQLite's message logged.
+bool RawExec(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK;
+    char* message = nullptr;
+    ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
+    EXPECT_TRUE(ok) << sql << ": " << (message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return ok;
+}
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class EmbeddedBackendTest : public ::testing::Test {
 protected:
@@ -123,6 +142,46 @@ TEST_F(EmbeddedBackendTest, EmailAccountKeepsOnlyASaltedHashOfThePassword) {
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_NE(bytes.find("a@b.io"), std::string::npos);
     EXPECT_EQ(bytes.find(password), std::string::npos);
+}
+
+TEST_F(EmbeddedBackendTest, AStoredIterationCountOutsideTheWrittenRangeFailsTheSignIn) {
+    LoginResult login = DeviceLogin();
+    const std::string password = "Secret-Pa55word";
+    ASSERT_TRUE(Ask<AddUsernamePasswordResult>(&EmbeddedBackend::AddUsernamePassword,
+                                               AddUsernamePasswordRequest{"a@b.io", password, "ann", login.Context})
+                    .result);
+    // 2147483647 would hash for about twenty minutes; the others are weaker than what is written.
+    for (const char* count : {"2147483647", "9223372036854775807", "99999", "0", "-1", "NULL"}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(RawExec(backend->file(), std::string("UPDATE accounts SET pw_iterations = ") + count));
+        engine::Debug::ClearCapture();
+        auto r = Ask<LoginResult>(&EmbeddedBackend::LoginWithEmail, EmailLoginRequest{"a@b.io", password, "T"});
+        ASSERT_TRUE(r.error);
+        EXPECT_EQ(r.error->Error, ErrorCode::ServiceUnavailable);
+        EXPECT_TRUE(engine::Debug::CapturedContains("the stored password hash is refused (iteration count",
+                                                    engine::LogType::Error, false));
+    }
+    ASSERT_TRUE(RawExec(backend->file(), "UPDATE accounts SET pw_iterations = 100000"));
+    EXPECT_TRUE(Ask<LoginResult>(&EmbeddedBackend::LoginWithEmail, EmailLoginRequest{"a@b.io", password, "T"}).result);
+}
+
+TEST_F(EmbeddedBackendTest, AFailingStatementIsAnErrorNamingItAndSQLitesMessage) {
+    DeviceLogin();
+    ASSERT_TRUE(RawExec(backend->file(), "DROP TABLE user_data"));
+    engine::Debug::ClearCapture();
+    auto read = Ask<GetUserDataResult>(&EmbeddedBackend::GetUserData, GetUserDataRequest{});
+    ASSERT_TRUE(read.error);
+    EXPECT_EQ(read.error->Error, ErrorCode::ServiceUnavailable);
+    EXPECT_NE(read.error->ErrorMessage.find(
+                  "preparing \"SELECT key, value FROM user_data WHERE player_id = ?\": no such table: user_data"),
+              std::string::npos)
+        << read.error->ErrorMessage;
+    EXPECT_TRUE(engine::Debug::CapturedContains("no such table: user_data", engine::LogType::Error, false));
+    auto write = Ask<UpdateUserDataResult>(&EmbeddedBackend::UpdateUserData, UpdateUserDataRequest{{{"a", "1"}}});
+    ASSERT_TRUE(write.error);
+    EXPECT_NE(write.error->ErrorMessage.find("no such table: user_data"), std::string::npos);
+    // The store is still usable for what it holds.
+    EXPECT_TRUE(Ask<GetTitleDataResult>(&EmbeddedBackend::GetTitleData, GetTitleDataRequest{}).result);
 }
 
 TEST_F(EmbeddedBackendTest, AccountChangesNeedAValidSessionAndFreeNames) {
@@ -263,11 +322,88 @@ TEST_F(EmbeddedBackendTest, PushRegistrationKeepsEachPlayersLatestToken) {
     EXPECT_EQ(stored[0].confirmationMessage, "Push notifications registered successfully");
 }
 
-TEST(EmbeddedBackendOpen, ReportsAFileThatCannotBeOpened) {
+TEST(EmbeddedBackendOpen, ReportsWhyTheDataDirectoryOrTheFileCannotBeUsed) {
     fs::path dir = fs::temp_directory_path() / ("backend-bad-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir / EmbeddedBackend::kFileName); // a directory in the way
-    EXPECT_EQ(EmbeddedBackend::Open(dir, dir), nullptr);
+    fs::create_directories(dir / "taken" / EmbeddedBackend::kFileName); // a directory in the way
+    std::ofstream(dir / "file") << "x";
+    struct Case {
+        fs::path dataDir;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {dir / "taken", "EmbeddedBackend: cannot open " + (dir / "taken" / EmbeddedBackend::kFileName).string()},
+        {dir / "file", "EmbeddedBackend: cannot use the data directory: " + (dir / "file").string() +
+                           " is not a directory; the back end is not available"},
+        {dir / "file" / "sub", "cannot create " + (dir / "file" / "sub").string() + ": Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataDir);
+        std::string error;
+        EXPECT_EQ(EmbeddedBackend::Open(c.dataDir, dir, &error), nullptr);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "taken" / EmbeddedBackend::kFileName)); // left alone
     fs::remove_all(dir);
+}
+
+// Each case leaves a backend.sqlite that a start must not trust.
+TEST(EmbeddedBackendOpen, ADamagedOrWrongShapedFileIsMovedAsideAndANewBackEndMade) {
+    struct Case {
+        const char* name;
+        std::string sql; // empty: the file is `bytes`
+        std::string bytes;
+        const char* reason;
+    };
+    std::string garbage;
+    for (int i = 0; i < 200; ++i) garbage += "not a database " + std::to_string(i) + "\n";
+    const std::vector<Case> cases = {
+        {"garbage", "", garbage, "file is not a database"},
+        {"title data without values", "CREATE TABLE title_data(key TEXT PRIMARY KEY)", "",
+         "its \"title_data\" table has no column \"value\""},
+        {"accounts without iterations",
+         "CREATE TABLE accounts(player_id TEXT PRIMARY KEY, device_id TEXT, email TEXT, username TEXT, pw_salt BLOB, "
+         "pw_hash BLOB); INSERT INTO accounts(player_id) VALUES('p1')",
+         "", "its \"accounts\" table has no column \"pw_iterations\""},
+        {"user data keyed by player only",
+         "CREATE TABLE user_data(player_id TEXT PRIMARY KEY, key TEXT, value TEXT, version INTEGER)", "",
+         "the key of its \"user_data\" table is (player_id), not (player_id, key)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = fs::temp_directory_path() / ("backend-damaged-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir / "data");
+        fs::create_directories(dir / "seed");
+        std::ofstream(dir / "seed" / EmbeddedBackend::kTitleDataSeed) << R"({"app_min_version_gp": "1.2"})";
+        const fs::path file = dir / "data" / EmbeddedBackend::kFileName;
+        if (c.sql.empty()) std::ofstream(file, std::ios::binary) << c.bytes;
+        else ASSERT_TRUE(RawExec(file, c.sql));
+        const std::string before = ReadBytes(file);
+
+        engine::Engine::Reset();
+        engine::Debug::ClearCapture();
+        auto backend = EmbeddedBackend::Open(dir / "data", dir / "seed");
+        ASSERT_NE(backend, nullptr);
+        EXPECT_TRUE(engine::Debug::CapturedContains(
+            "EmbeddedBackend: " + file.string() + " is not a valid back-end database (", engine::LogType::Error, false));
+        EXPECT_TRUE(engine::Debug::CapturedContains(c.reason, engine::LogType::Error, false));
+        EXPECT_TRUE(engine::Debug::CapturedContains("moved aside to " + file.string() + ".corrupt-1 and a new, empty back end is created",
+                                                    engine::LogType::Error, false));
+        EXPECT_EQ(ReadBytes(dir / "data" / "backend.sqlite.corrupt-1"), before); // kept as it was
+
+        // The new back end works and is seeded; the next start finds nothing wrong.
+        std::optional<GetTitleDataResult> title;
+        backend->LoginWithDeviceId({"device-1", true}, nullptr, nullptr);
+        backend->GetTitleData({}, [&](const GetTitleDataResult& r) { title = r; }, nullptr);
+        for (int i = 0; i < 3 && !title; ++i) engine::Engine::Get().Step(1.f / 60.f);
+        ASSERT_TRUE(title && title->Data);
+        EXPECT_EQ(title->Data->at("app_min_version_gp"), "1.2");
+        backend.reset();
+        engine::Debug::ClearCapture();
+        EXPECT_NE(EmbeddedBackend::Open(dir / "data", dir / "seed"), nullptr);
+        EXPECT_FALSE(engine::Debug::CapturedContains("EmbeddedBackend", engine::LogType::Error, false));
+        EXPECT_FALSE(fs::exists(dir / "data" / "backend.sqlite.corrupt-2"));
+        fs::remove_all(dir);
+    }
 }
 
 } // namespace

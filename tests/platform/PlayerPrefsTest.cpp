@@ -449,7 +449,9 @@ TEST_F(PlayerPrefsTest, AFailedOpenIsReportedAndLeavesTheStoreInMemory) {
     WriteFile(blocked, "x");
     EXPECT_FALSE(PlayerPrefs::Open(blocked));
     EXPECT_FALSE(PlayerPrefs::IsOpen());
-    EXPECT_TRUE(AnyErrorLogged());
+    EXPECT_TRUE(engine::Debug::CapturedContains("PlayerPrefs: cannot use the data directory: " + blocked.string() +
+                                                    " is not a directory; preferences are kept in memory only",
+                                                engine::LogType::Error, false));
     PlayerPrefs::SetInt("i", 1);
     EXPECT_EQ(PlayerPrefs::GetInt("i"), 1);
     EXPECT_TRUE(PlayerPrefs::Save());

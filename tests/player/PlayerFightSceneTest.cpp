@@ -19,6 +19,7 @@
 #include "player/kv_FirstPersonController.h"
 #include "player/kv_Gun.h"
 #include "player/kv_GunManager.h"
+#include "support/SceneBuild.h"
 
 namespace playertest {
 namespace {
@@ -128,7 +129,7 @@ TEST(FightTypes, AutoTargetingAndTheMeleeControllerLoadFromASceneFile) {
                      {"type": "PlayerMeleeComboAnimation", "animator": {"ref": "Fighter/Model"}},
                      {"type": "UpdateCombatIcon", "combatButton": "Attack"}],
       "children": [{"name": "Model", "components": [{"type": "Animator"}]}]}]})");
-    const auto errors = engine::SceneLoader::BuildScene(scene, "Fighter.json", *engine::Engine::Get().ActiveScene());
+    const auto errors = testsupport::BuildInActiveScene(scene, "Fighter.json");
     for (const auto& e : errors) ADD_FAILURE() << e;
     engine::GameObject* fighter = engine::GameObject::Find("Fighter");
     ASSERT_NE(fighter, nullptr);

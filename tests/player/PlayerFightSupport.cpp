@@ -20,6 +20,7 @@
 #include "player/CineCameraController.h"
 #include "player/PlayerCombatTypes.h"
 #include "player/kv_FirstPersonController.h"
+#include "support/SceneBuild.h"
 
 namespace playertest {
 namespace {
@@ -74,8 +75,7 @@ void FightLevel::TearDown() {
 
 void FightLevel::Build(float targetAhead) {
     Spawn("", [](PlayerLevel&) {
-        auto& e = engine::Engine::Get();
-        for (const auto& error : engine::SceneLoader::BuildScene(FightHud(), "FightHud.json", *e.ActiveScene()))
+        for (const auto& error : testsupport::BuildInActiveScene(FightHud(), "FightHud.json"))
             ADD_FAILURE() << error;
     });
     if (HasFatalFailure()) return;

@@ -19,6 +19,7 @@
 #include "player/kv_PlayerHealthManager.h"
 #include "player/kv_StaminaComponent.h"
 #include "player/kv_StaminaManager.h"
+#include "support/SceneBuild.h"
 
 namespace playertest {
 
@@ -75,7 +76,7 @@ void PlayerLevel::Spawn(const std::string& extraObjects, const std::function<voi
     auto& e = engine::Engine::Get();
     std::string text = kLevel;
     text.replace(text.find("EXTRA"), 5, extraObjects.empty() ? "" : ", " + extraObjects);
-    const auto errors = engine::SceneLoader::BuildScene(engine::Json::parse(text), "PlayerLevel.json", *e.ActiveScene());
+    const auto errors = testsupport::BuildInActiveScene(engine::Json::parse(text), "PlayerLevel.json");
     for (const auto& error : errors) ADD_FAILURE() << error;
     // After the level woke, as a level's own pieces would be there by then; before the spawn.
     stand = e.CreateGameObject("StandIns");

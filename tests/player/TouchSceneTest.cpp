@@ -19,6 +19,7 @@
 #include "player/PlayerControlTypes.h"
 #include "player/TouchButtons.h"
 #include "player/TouchJoystick.h"
+#include "support/SceneBuild.h"
 
 namespace touchtest {
 namespace {
@@ -45,7 +46,7 @@ protected:
         engine::RegisterUiTypes();
         engine::RegisterMediaTypes();
         RegisterPlayerControlTypes();
-        const auto errors = engine::SceneLoader::BuildScene(HudScene(), "Hud.json", *engine::Engine::Get().ActiveScene());
+        const auto errors = testsupport::BuildInActiveScene(HudScene(), "Hud.json");
         for (const auto& e : errors) ADD_FAILURE() << e;
         Step();
         hub = kv_TouchHelper::Instance();

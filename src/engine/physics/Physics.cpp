@@ -66,7 +66,13 @@ void LayerMask::SetLayerName(int layer, const std::string& name) {
 
 void DecodeValue(const nlohmann::json& j, LayerMask& out, DecodeContext& ctx) {
     if (j.is_number_integer()) {
-        out.value = static_cast<int>(j.get<long long>());
+        // A mask is 32 bits: a signed or an unsigned 32-bit value.
+        const detail::WholeNumber w = detail::ReadWhole(j);
+        int bits = 0;
+        unsigned int unsignedBits = 0;
+        if (detail::FitWhole(w, bits)) out.value = bits;
+        else if (detail::FitWhole(w, unsignedBits)) out.value = static_cast<int>(unsignedBits);
+        else ctx.Error("field '" + ctx.FieldPath() + "': layer mask " + j.dump() + " does not fit in 32 bits");
         return;
     }
     if (!j.is_array()) return ctx.WrongType("layer mask (integer or list of layer names)");

@@ -1,6 +1,10 @@
 #include "engine/ui/Event.h"
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Debug.h"
+
+#include <cmath>
+#include <limits>
 
 namespace engine {
 namespace detail {
@@ -8,8 +12,14 @@ namespace {
 
 std::any FromJson(const nlohmann::json& j) {
     if (j.is_boolean()) return j.get<bool>();
-    if (j.is_number_integer()) return j.get<int>();
-    if (j.is_number()) return j.get<float>();
+    if (j.is_number()) {
+        // An integer argument when it fits one, else a float; a number neither can hold is none.
+        int whole = 0;
+        if (j.is_number_integer() && FitWhole(ReadWhole(j), whole)) return whole;
+        const double d = j.get<double>();
+        if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max()) return static_cast<float>(d);
+        return {};
+    }
     if (j.is_string()) return j.get<std::string>();
     return {};
 }

@@ -1,18 +1,15 @@
 #include "framework/settings/StaffPassword.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
+#include <charconv>
 #include <cstdio>
-#include <sstream>
 #include <vector>
+
+#include "engine/Debug.h"
+#include "platform/security/PasswordHash.h"
 
 namespace StaffPassword {
 namespace {
-constexpr int kIterations = 100000;
-constexpr size_t kSaltBytes = 16;
-constexpr size_t kHashBytes = 32;
+using platform::PasswordHash;
 constexpr const char* kScheme = "pbkdf2-sha256";
 
 std::string ToHex(const std::vector<unsigned char>& bytes) {
@@ -30,48 +27,62 @@ bool FromHex(const std::string& hex, std::vector<unsigned char>& out) {
     out.clear();
     for (size_t i = 0; i < hex.size(); i += 2) {
         unsigned int v = 0;
-        if (std::sscanf(hex.substr(i, 2).c_str(), "%2x", &v) != 1) return false;
+        auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, v, 16);
+        if (ec != std::errc() || end != hex.data() + i + 2) return false;
         out.push_back(static_cast<unsigned char>(v));
     }
     return true;
 }
 
-bool Derive(const std::string& password, const std::vector<unsigned char>& salt, int iterations,
-            std::vector<unsigned char>& out) {
-    out.assign(kHashBytes, 0);
-    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                             static_cast<int>(salt.size()), iterations, EVP_sha256(), static_cast<int>(out.size()),
-                             out.data()) == 1;
+struct Entry {
+    long long iterations = 0;
+    std::vector<unsigned char> salt, hash;
+};
+
+// The parts of a stored entry, or what is wrong with it.
+std::string Parse(const std::string& stored, Entry& entry) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t dollar; (dollar = stored.find('$', start)) != std::string::npos; start = dollar + 1)
+        parts.push_back(stored.substr(start, dollar - start));
+    parts.push_back(stored.substr(start));
+    if (parts.size() != 4 || parts[0] != kScheme) return "not a \"pbkdf2-sha256$...\" hash";
+    const std::string& count = parts[1];
+    auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), entry.iterations);
+    if (count.empty() || ec == std::errc::invalid_argument || end != count.data() + count.size())
+        return "the iteration count is not a number";
+    if (ec == std::errc::result_out_of_range || !PasswordHash::IterationsInRange(entry.iterations))
+        return ec == std::errc() ? PasswordHash::RangeError(entry.iterations) : "the iteration count is out of range";
+    if (!FromHex(parts[2], entry.salt) || entry.salt.empty()) return "the salt is not hexadecimal";
+    if (!FromHex(parts[3], entry.hash) || entry.hash.size() != PasswordHash::kHashBytes)
+        return "the hash is not " + std::to_string(PasswordHash::kHashBytes) + " hexadecimal bytes";
+    return {};
 }
 } // namespace
 
 std::string Hash(const std::string& password, const std::string& saltHex) {
     std::vector<unsigned char> salt;
-    if (saltHex.empty() || !FromHex(saltHex, salt) || salt.empty()) {
-        salt.assign(kSaltBytes, 0);
-        if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) return "";
-    }
-    std::vector<unsigned char> hash;
-    if (!Derive(password, salt, kIterations, hash)) return "";
-    return std::string(kScheme) + "$" + std::to_string(kIterations) + "$" + ToHex(salt) + "$" + ToHex(hash);
+    if (saltHex.empty() || !FromHex(saltHex, salt) || salt.empty()) salt = PasswordHash::NewSalt();
+    if (salt.empty()) return "";
+    const auto hash = PasswordHash::Derive(password, salt, PasswordHash::kIterations);
+    if (hash.empty()) return "";
+    return std::string(kScheme) + "$" + std::to_string(PasswordHash::kIterations) + "$" + ToHex(salt) + "$" +
+           ToHex(hash);
+}
+
+std::string Problem(const std::string& stored) {
+    Entry entry;
+    return Parse(stored, entry);
 }
 
 bool Verify(const std::string& password, const std::string& stored) {
-    std::vector<std::string> parts;
-    std::stringstream in(stored);
-    for (std::string part; std::getline(in, part, '$');) parts.push_back(part);
-    if (parts.size() != 4 || parts[0] != kScheme) return false;
-    int iterations = 0;
-    try {
-        iterations = std::stoi(parts[1]);
-    } catch (...) {
+    Entry entry;
+    if (std::string problem = Parse(stored, entry); !problem.empty()) {
+        engine::Debug::LogError("Staff password entry refused: " + problem);
         return false;
     }
-    std::vector<unsigned char> salt, expected, actual;
-    if (iterations < 1 || !FromHex(parts[2], salt) || !FromHex(parts[3], expected) || expected.size() != kHashBytes)
-        return false;
-    if (!Derive(password, salt, iterations, actual)) return false;
-    return CRYPTO_memcmp(actual.data(), expected.data(), kHashBytes) == 0;
+    return PasswordHash::Same(PasswordHash::Derive(password, entry.salt, static_cast<int>(entry.iterations)),
+                              entry.hash);
 }
 
 } // namespace StaffPassword

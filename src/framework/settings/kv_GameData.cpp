@@ -14,6 +14,7 @@
 
 namespace {
 constexpr const char* kAssetName = "GameData";
+constexpr size_t kBareHandsId = 5;
 
 bool g_isCaching = false;
 bool g_isDataCached = false;
@@ -22,15 +23,19 @@ void InitNameFilter(const kv_GameData& data) {
     if (auto& init = kv_GameData::NameFilterInitializer()) init(data.badWordsTextAsset);
 }
 
-std::shared_ptr<kv_GameData> LoadAsset() {
+// `problems`, when given, receives every reason the asset cannot be used.
+std::shared_ptr<kv_GameData> LoadAsset(std::vector<std::string>* problems = nullptr) {
     static const bool registered = [] {
         engine::RegisterEngineTypes(); // the asset's audio clips
         RegisterSettingsTypes();
         return true;
     }();
     (void)registered;
-    auto asset = engine::Resources::Load<kv_GameData>(kAssetName);
-    if (asset) asset->Validate();
+    auto asset = engine::Resources::Load<kv_GameData>(kAssetName, problems);
+    if (asset) {
+        auto invalid = asset->Validate();
+        if (problems) problems->insert(problems->end(), invalid.begin(), invalid.end());
+    }
     return asset;
 }
 } // namespace
@@ -101,6 +106,16 @@ engine::Routine kv_GameData::AsyncLoadData() {
     }
 }
 
+std::vector<std::string> kv_GameData::Require() {
+    Unload();
+    engine::Resources::ClearCache();
+    std::vector<std::string> problems;
+    m_Data() = LoadAsset(&problems);
+    if (!m_Data() && problems.empty()) problems.push_back(std::string("the settings asset \"") + kAssetName + "\" cannot be loaded");
+    if (!problems.empty()) m_Data().reset();
+    return problems;
+}
+
 void kv_GameData::Unload() {
     m_Data().reset();
     g_isCaching = false;
@@ -126,14 +141,24 @@ std::vector<std::string> kv_GameData::Validate() const {
     const int rates = static_cast<int>(DefaultSettings.frameRateOptions.size());
     if (DefaultSettings.defaultFrameRate < 0 || DefaultSettings.defaultFrameRate >= rates)
         bad("DefaultSettings.defaultFrameRate", "is not an index of frameRateOptions");
+    if (AllWeapons.empty()) bad("AllWeapons", "the weapon list is empty");
     for (size_t i = 0; i < AllWeapons.size(); ++i) {
         const kv_GunInfo& w = AllWeapons[i];
         const std::string where = "AllWeapons[" + std::to_string(i) + "]";
+        if (*GunTypeName(w.Type) == '\0')
+            bad(where + ".Type", "unknown weapon kind " + std::to_string(static_cast<int>(w.Type)));
         if (w.Durability < 0) bad(where + ".Durability", "must not be negative");
         if (w.DurabilitySystem && w.Durability == 0) bad(where + ".Durability", "a wearing weapon needs hits");
     }
     // Bare hands are weapon id 5 and must be of kind Knife (the checkpoint writer skips that kind).
-    if (AllWeapons.size() > 5 && AllWeapons[5].Type != GunType::Knife) bad("AllWeapons[5].Type", "bare hands must be Knife");
+    if (!AllWeapons.empty() && AllWeapons.size() <= kBareHandsId)
+        bad("AllWeapons", "no bare-hands weapon at id " + std::to_string(kBareHandsId) + " (the list has " +
+                              std::to_string(AllWeapons.size()) + " weapons)");
+    if (AllWeapons.size() > kBareHandsId && AllWeapons[kBareHandsId].Type != GunType::Knife)
+        bad("AllWeapons[5].Type", "bare hands must be Knife");
+    for (size_t i = 0; i < GameTeam.size(); ++i)
+        if (std::string problem = StaffPassword::Problem(GameTeam[i].Password); !problem.empty())
+            bad("GameTeam[" + std::to_string(i) + "].Password", problem);
     for (size_t i = 0; i < gameModes.size(); ++i)
         if (gameModes[i].GameGoalsOptions.empty())
             bad("gameModes[" + std::to_string(i) + "].GameGoalsOptions", "must not be empty");

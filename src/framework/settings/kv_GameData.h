@@ -111,6 +111,10 @@ public:
     // A timed sequence: loads in the background when needed, then initialises the name
     // filter and sets isDataCached.
     static engine::Routine AsyncLoadData();
+    // The game cannot run without the asset: loads it afresh and returns every reason it
+    // cannot be used (missing, unreadable, a field that does not decode, a value Validate
+    // refuses). Empty, with the asset held, when it can be used; otherwise nothing is held.
+    static std::vector<std::string> Require();
     // Drops the held asset (the asset was unloaded): the next lobby start loads again.
     static void Unload();
     static bool isCaching();

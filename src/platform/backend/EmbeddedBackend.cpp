@@ -2,64 +2,30 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <openssl/crypto.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <variant>
 
 #include "engine/Debug.h"
+#include "engine/Resources.h"
 #include "platform/backend/AnswerQueue.h"
+#include "platform/security/PasswordHash.h"
+#include "platform/storage/DataDirectory.h"
+#include "platform/storage/Sqlite.h"
 
 namespace platform::backend {
 namespace fs = std::filesystem;
+using sqlite::Statement;
 
 namespace {
 
-constexpr int kPasswordIterations = 100000;
-constexpr size_t kSaltBytes = 16;
-constexpr size_t kHashBytes = 32;
-
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    explicit operator bool() const { return stmt_ != nullptr; }
-    Statement& Bind(int i, const std::string& v) {
-        sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& BindBlob(int i, const std::vector<unsigned char>& v) {
-        sqlite3_bind_blob(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& Bind(int i, int v) {
-        sqlite3_bind_int(stmt_, i, v);
-        return *this;
-    }
-    int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
-    bool Run() { return Step() == SQLITE_DONE; }
-    std::string Text(int col) const {
-        auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
-    }
-    std::vector<unsigned char> Blob(int col) const {
-        auto p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, col));
-        return p ? std::vector<unsigned char>(p, p + sqlite3_column_bytes(stmt_, col)) : std::vector<unsigned char>();
-    }
-    int Int(int col) const { return sqlite3_column_int(stmt_, col); }
-    void Reset() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
+constexpr const char* kLogPrefix = "EmbeddedBackend: ";
 
 std::string Hex(const unsigned char* p, size_t n) {
     static const char* digits = "0123456789ABCDEF";
@@ -81,16 +47,8 @@ std::string RandomHex(size_t bytes) {
 std::string Identity(const std::string& token) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    EVP_Digest(token.data(), token.size(), md, &n, EVP_sha256(), nullptr);
+    if (EVP_Digest(token.data(), token.size(), md, &n, EVP_sha256(), nullptr) != 1) return {};
     return Hex(md, n);
-}
-
-std::vector<unsigned char> HashPassword(const std::string& password, const std::vector<unsigned char>& salt,
-                                        int iterations) {
-    std::vector<unsigned char> out(kHashBytes);
-    PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
-                      iterations, EVP_sha256(), static_cast<int>(out.size()), out.data());
-    return out;
 }
 
 const char* kSchema = R"(
@@ -110,6 +68,85 @@ CREATE TABLE IF NOT EXISTS telemetry(
 CREATE TABLE IF NOT EXISTS push_registrations(
   player_id TEXT PRIMARY KEY, device_token TEXT NOT NULL, confirm INTEGER NOT NULL, confirmation_message TEXT NOT NULL);
 )";
+
+// The columns the calls read and write, and each table's key, in key order. A table that
+// exists with fewer columns or another key is of another shape: the file is not ours.
+struct TableShape {
+    const char* name;
+    std::vector<std::string> columns;
+    std::vector<std::string> key;
+};
+const std::vector<TableShape>& Tables() {
+    static const std::vector<TableShape> tables = {
+        {"accounts", {"player_id", "device_id", "email", "username", "pw_salt", "pw_hash", "pw_iterations"}, {"player_id"}},
+        {"social_links", {"provider", "identity", "player_id"}, {"provider", "identity"}},
+        {"user_data", {"player_id", "key", "value", "version"}, {"player_id", "key"}},
+        {"title_data", {"key", "value"}, {"key"}},
+        {"recovery_mail", {"id", "email", "template_id"}, {"id"}},
+        {"telemetry", {"id", "player_id", "entity_id", "entity_type", "namespace", "name", "payload"}, {"id"}},
+        {"push_registrations", {"player_id", "device_token", "confirm", "confirmation_message"}, {"player_id"}},
+    };
+    return tables;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+sqlite::OpenResult CheckShape(sqlite3* db) {
+    for (const TableShape& table : Tables()) {
+        Statement info(db, "SELECT name, pk FROM pragma_table_info(?1)");
+        info.Bind(1, std::string(table.name));
+        std::vector<std::string> columns;
+        std::vector<std::pair<long long, std::string>> key;
+        int rc;
+        while ((rc = info.Step()) == SQLITE_ROW) {
+            columns.push_back(info.Text(0));
+            if (info.Int64(1) > 0) key.emplace_back(info.Int64(1), info.Text(0));
+        }
+        if (rc != SQLITE_DONE) return sqlite::Fail(db, rc, "reading the layout of \"" + std::string(table.name) + "\"");
+        if (columns.empty()) continue; // made below
+        for (const std::string& wanted : table.columns)
+            if (std::find(columns.begin(), columns.end(), wanted) == columns.end())
+                return sqlite::OpenResult::Damaged("its \"" + std::string(table.name) + "\" table has no column \"" +
+                                                   wanted + "\"");
+        std::sort(key.begin(), key.end());
+        std::vector<std::string> keyColumns;
+        for (auto& [order, column] : key) keyColumns.push_back(column);
+        if (keyColumns != table.key)
+            return sqlite::OpenResult::Damaged("the key of its \"" + std::string(table.name) + "\" table is (" +
+                                               Joined(keyColumns) + "), not (" + Joined(table.key) + ")");
+    }
+    return sqlite::OpenResult::Ok();
+}
+
+// Opens the file, checks it and makes the missing tables. On success `out` holds the connection.
+sqlite::OpenResult TryOpen(const fs::path& file, sqlite3*& out) {
+    sqlite3* db = nullptr;
+    if (auto checked = sqlite::OpenChecked(file, CheckShape, db); checked.outcome != sqlite::OpenOutcome::Ok)
+        return checked;
+    std::string error;
+    // WAL with NORMAL sync: a commit is in the file when it returns (a killed process keeps
+    // it) without waiting on the disk in the frame that answers.
+    if (!sqlite::Exec(db, "PRAGMA journal_mode=WAL", error) || !sqlite::Exec(db, "PRAGMA synchronous=NORMAL", error) ||
+        !sqlite::Exec(db, kSchema, error)) {
+        sqlite::OpenResult r{sqlite::IsDamageCode(sqlite3_extended_errcode(db)) ? sqlite::OpenOutcome::Damaged
+                                                                                : sqlite::OpenOutcome::Failed,
+                             error};
+        sqlite3_close_v2(db);
+        return r;
+    }
+    out = db;
+    return sqlite::OpenResult::Ok();
+}
+
+// A statement's failure, logged once, as a call's error.
+BackendError StoreError(const Statement& st) {
+    engine::Debug::LogError(kLogPrefix + st.error());
+    return {"The back end's store failed: " + st.error(), ErrorCode::ServiceUnavailable, ""};
+}
 
 BackendError Err(ErrorCode code, std::string message) { return {std::move(message), code, ""}; }
 
@@ -155,53 +192,89 @@ struct EmbeddedBackend::Outcome {
     BackendError error;
     static Outcome Ok() { return {}; }
     static Outcome Fail(ErrorCode code, std::string message) { return {false, Err(code, std::move(message))}; }
+    static Outcome Failed(const Statement& st) { return {false, StoreError(st)}; }
 };
 
-std::shared_ptr<EmbeddedBackend> EmbeddedBackend::Open(const fs::path& dataDir, const fs::path& seedDir) {
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    fs::path file = dataDir / kFileName;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        engine::Debug::LogError("EmbeddedBackend : cannot open " + file.string() + ": " +
-                                (db ? sqlite3_errmsg(db) : "out of memory"));
-        sqlite3_close(db);
-        return nullptr;
+std::shared_ptr<EmbeddedBackend> EmbeddedBackend::Open(const fs::path& dataDir, const fs::path& seedDir,
+                                                       std::string* error) {
+    const fs::path file = dataDir / kFileName;
+    sqlite::Logs logs;
+    std::shared_ptr<EmbeddedBackend> backend;
+    if (std::string why = PrepareDataDirectory(dataDir); !why.empty()) {
+        logs.emplace_back(engine::LogType::Error, kLogPrefix + std::string("cannot use the data directory: ") + why +
+                                                      "; the back end is not available");
+    } else {
+        sqlite3* db = nullptr;
+        const sqlite::StoreNames names{"EmbeddedBackend", "back-end database", "a new, empty back end",
+                                       "the back end is not available"};
+        if (sqlite::OpenRecovering(file, names, [&] { return TryOpen(file, db); }, logs).outcome ==
+            sqlite::OpenOutcome::Ok) {
+            backend.reset(new EmbeddedBackend(db, file));
+            const fs::path seed = seedDir / kTitleDataSeed;
+            std::error_code ec;
+            std::string seedError;
+            if (fs::exists(seed, ec) && !backend->SeedTitleData(seed, seedError)) {
+                logs.emplace_back(engine::LogType::Error, kLogPrefix + seedError);
+                backend.reset();
+            }
+        }
     }
-    char* err = nullptr;
-    // WAL with NORMAL sync: a commit is in the file when it returns (a killed process keeps
-    // it) without waiting on the disk in the frame that answers.
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, &err) != SQLITE_OK ||
-        sqlite3_exec(db, kSchema, nullptr, nullptr, &err) != SQLITE_OK) {
-        engine::Debug::LogError("EmbeddedBackend : cannot prepare " + file.string() + ": " + (err ? err : "?"));
-        sqlite3_free(err);
-        sqlite3_close(db);
-        return nullptr;
+    sqlite::Emit(logs);
+    if (!backend && error) {
+        error->clear();
+        for (const auto& [type, message] : logs)
+            if (type == engine::LogType::Error) *error = message; // the last one is the fatal one
     }
-    std::shared_ptr<EmbeddedBackend> backend(new EmbeddedBackend(db, file));
-    fs::path seed = seedDir / kTitleDataSeed;
-    if (fs::exists(seed)) backend->SeedTitleData(seed);
     return backend;
 }
 
 EmbeddedBackend::EmbeddedBackend(sqlite3* db, fs::path file) : db_(db), file_(std::move(file)) {}
 
-EmbeddedBackend::~EmbeddedBackend() { sqlite3_close(db_); }
-
-bool EmbeddedBackend::SeedTitleData(const fs::path& seedFile) {
-    std::ifstream in(seedFile);
-    nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        engine::Debug::LogError("EmbeddedBackend : title data seed is not a JSON object: " + seedFile.string());
-        return false;
+EmbeddedBackend::~EmbeddedBackend() {
+    if (int rc = sqlite3_close(db_); rc != SQLITE_OK) {
+        engine::Debug::LogError(kLogPrefix + std::string("closing ") + file_.string() + ": " +
+                                sqlite::ErrorText(db_, rc));
+        sqlite3_close_v2(db_);
     }
+}
+
+bool EmbeddedBackend::SeedTitleData(const fs::path& seedFile, std::string& error) {
+    // Designer data: held to the same limits as every data file. A seed that cannot be
+    // read leaves the stored title data as it is.
+    std::error_code ec;
+    const auto size = fs::file_size(seedFile, ec);
+    if (ec || size > engine::Resources::kMaxFileBytes) {
+        engine::Debug::LogError(kLogPrefix + std::string("title data seed ") + seedFile.string() +
+                                (ec ? " cannot be read: " + ec.message() : " is above the size limit"));
+        return true;
+    }
+    std::ifstream in(seedFile, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto json = engine::Resources::ParseJson(text, seedFile.string());
+    if (!json) return true;
+    if (!json->is_object()) {
+        engine::Debug::LogError(kLogPrefix + std::string("title data seed is not a JSON object: ") + seedFile.string());
+        return true;
+    }
+    auto failed = [&](const std::string& why) {
+        error = "seeding title data into " + file_.string() + " failed: " + why + "; the back end is not available";
+        if (!sqlite3_get_autocommit(db_)) {
+            std::string ignored;
+            sqlite::Exec(db_, "ROLLBACK", ignored);
+        }
+        return false;
+    };
+    std::string why;
+    if (!sqlite::Exec(db_, "BEGIN", why)) return failed(why);
     Statement st(db_, "INSERT OR IGNORE INTO title_data(key, value) VALUES(?, ?)");
-    for (auto& [key, value] : json.items()) {
+    for (auto& [key, value] : json->items()) {
         // Title values are text; structured ones (the kill switch) are stored as their JSON.
-        st.Bind(1, key).Bind(2, value.is_string() ? value.get<std::string>() : value.dump());
-        st.Run();
+        st.Bind(1, key).Bind(2, value.is_string() ? value.get<std::string>()
+                                                  : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        if (!st.Run()) return failed(st.error());
         st.Reset();
     }
+    if (!sqlite::Exec(db_, "COMMIT", why)) return failed(why);
     return true;
 }
 
@@ -238,39 +311,56 @@ int EmbeddedBackend::CallCount(Call call) const {
     return it == counts_.end() ? 0 : it->second;
 }
 
-void EmbeddedBackend::SetTitleData(const std::string& key, const std::string& value) {
-    Statement(db_, "INSERT OR REPLACE INTO title_data(key, value) VALUES(?, ?)").Bind(1, key).Bind(2, value).Run();
+bool EmbeddedBackend::SetTitleData(const std::string& key, const std::string& value) {
+    Statement st(db_, "INSERT OR REPLACE INTO title_data(key, value) VALUES(?, ?)");
+    if (st.Bind(1, key).Bind(2, value).Run()) return true;
+    StoreError(st);
+    return false;
 }
 
-void EmbeddedBackend::RemoveTitleData(const std::string& key) {
-    Statement(db_, "DELETE FROM title_data WHERE key = ?").Bind(1, key).Run();
+bool EmbeddedBackend::RemoveTitleData(const std::string& key) {
+    Statement st(db_, "DELETE FROM title_data WHERE key = ?");
+    if (st.Bind(1, key).Run()) return true;
+    StoreError(st);
+    return false;
 }
 
 std::vector<RecoveryMail> EmbeddedBackend::RecoveryMails() const {
     std::vector<RecoveryMail> out;
     Statement st(db_, "SELECT email, template_id FROM recovery_mail ORDER BY id");
-    while (st.Step() == SQLITE_ROW) out.push_back({st.Text(0), st.Text(1)});
+    int rc;
+    while ((rc = st.Step()) == SQLITE_ROW) out.push_back({st.Text(0), st.Text(1)});
+    if (rc != SQLITE_DONE) StoreError(st);
     return out;
 }
 
 std::string EmbeddedBackend::SignedInPlayerId() const { return signedIn_; }
 
-std::string EmbeddedBackend::FindPlayer(const char* sql, const std::string& value) {
+EmbeddedBackend::Outcome EmbeddedBackend::FindPlayer(const char* sql, const std::string& value, std::string& player) {
+    player.clear();
     Statement st(db_, sql);
-    st.Bind(1, value);
-    return st.Step() == SQLITE_ROW ? st.Text(0) : std::string();
+    const int rc = st.Bind(1, value).Step();
+    if (rc == SQLITE_ROW) player = st.Text(0);
+    else if (rc != SQLITE_DONE) return Outcome::Failed(st);
+    return Outcome::Ok();
 }
 
-std::string EmbeddedBackend::CreatePlayer(const std::string& deviceId) {
+EmbeddedBackend::Outcome EmbeddedBackend::CreatePlayer(const std::string& deviceId, std::string& player) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         std::string id = RandomHex(8);
-        if (id.empty()) return {};
+        if (id.empty()) break;
         Statement st(db_, "INSERT INTO accounts(player_id, device_id) VALUES(?, ?)");
         st.Bind(1, id);
         if (!deviceId.empty()) st.Bind(2, deviceId); // unbound: null, an account without a device
-        if (st.Run()) return id;
+        const int rc = st.Step();
+        if (rc == SQLITE_DONE) {
+            player = id;
+            return Outcome::Ok();
+        }
+        // A player id already taken is drawn again; any other failure is the store's.
+        if ((rc & 0xff) != SQLITE_CONSTRAINT) return Outcome::Failed(st);
     }
-    return {};
+    return Outcome::Fail(ErrorCode::ServiceUnavailable, "Could not create the account");
 }
 
 void EmbeddedBackend::StartSession(const std::string& playerId, bool created, LoginResult& out) {
@@ -293,12 +383,13 @@ bool EmbeddedBackend::ValidSession(const std::shared_ptr<const AuthenticationCon
 
 EmbeddedBackend::Outcome EmbeddedBackend::DoDeviceLogin(const DeviceLoginRequest& request, LoginResult& out) {
     if (request.DeviceId.empty()) return Outcome::Fail(ErrorCode::InvalidParams, "Device id is required");
-    std::string player = FindPlayer("SELECT player_id FROM accounts WHERE device_id = ?", request.DeviceId);
+    std::string player;
+    if (Outcome o = FindPlayer("SELECT player_id FROM accounts WHERE device_id = ?", request.DeviceId, player); !o.ok)
+        return o;
     bool created = false;
     if (player.empty()) {
         if (!request.CreateAccount) return Outcome::Fail(ErrorCode::AccountNotFound, "User not found");
-        player = CreatePlayer(request.DeviceId);
-        if (player.empty()) return Outcome::Fail(ErrorCode::ServiceUnavailable, "Could not create the account");
+        if (Outcome o = CreatePlayer(request.DeviceId, player); !o.ok) return o;
         created = true;
     }
     StartSession(player, created, out);
@@ -306,15 +397,23 @@ EmbeddedBackend::Outcome EmbeddedBackend::DoDeviceLogin(const DeviceLoginRequest
 }
 
 EmbeddedBackend::Outcome EmbeddedBackend::DoEmailLogin(const EmailLoginRequest& request, LoginResult& out) {
-    Statement st(db_, "SELECT player_id, pw_salt, pw_hash, pw_iterations FROM accounts WHERE email = ?");
-    st.Bind(1, request.Email);
-    if (request.Email.empty() || st.Step() != SQLITE_ROW)
+    if (request.Email.empty())
         return Outcome::Fail(ErrorCode::InvalidEmailOrPassword, "Invalid email address or password");
-    std::string player = st.Text(0);
-    auto salt = st.Blob(1);
-    auto stored = st.Blob(2);
-    auto hash = HashPassword(request.Password, salt, st.Int(3));
-    if (stored.size() != hash.size() || CRYPTO_memcmp(stored.data(), hash.data(), hash.size()) != 0)
+    Statement st(db_, "SELECT player_id, pw_salt, pw_hash, pw_iterations FROM accounts WHERE email = ?");
+    const int rc = st.Bind(1, request.Email).Step();
+    if (rc == SQLITE_DONE) return Outcome::Fail(ErrorCode::InvalidEmailOrPassword, "Invalid email address or password");
+    if (rc != SQLITE_ROW) return Outcome::Failed(st);
+    const std::string player = st.Text(0);
+    // Read from the file: checked before it decides how long the hashing takes.
+    const long long iterations = st.Int64(3);
+    if (!PasswordHash::IterationsInRange(iterations)) {
+        engine::Debug::LogError(kLogPrefix + std::string("account ") + player + ": the stored password hash is refused (" +
+                                PasswordHash::RangeError(iterations) + ")");
+        return Outcome::Fail(ErrorCode::ServiceUnavailable, "The stored password of this account cannot be checked");
+    }
+    const auto hash = PasswordHash::Derive(request.Password, st.Blob(1), static_cast<int>(iterations));
+    if (hash.empty()) return Outcome::Fail(ErrorCode::ServiceUnavailable, "Could not check the password");
+    if (!PasswordHash::Same(st.Blob(2), hash))
         return Outcome::Fail(ErrorCode::InvalidEmailOrPassword, "Invalid email address or password");
     StartSession(player, false, out);
     return Outcome::Ok();
@@ -326,21 +425,22 @@ EmbeddedBackend::Outcome EmbeddedBackend::DoAddUsernamePassword(const AddUsernam
     if (request.Email.empty() || request.Password.size() < 6 || request.Username.empty())
         return Outcome::Fail(ErrorCode::InvalidParams, "Invalid input parameters");
     const std::string& player = request.Context->PlayerId;
-    std::string owner = FindPlayer("SELECT player_id FROM accounts WHERE email = ?", request.Email);
+    std::string owner;
+    if (Outcome o = FindPlayer("SELECT player_id FROM accounts WHERE email = ?", request.Email, owner); !o.ok) return o;
     if (!owner.empty() && owner != player)
         return Outcome::Fail(ErrorCode::EmailAddressNotAvailable, "Email address not available");
-    owner = FindPlayer("SELECT player_id FROM accounts WHERE username = ?", request.Username);
+    if (Outcome o = FindPlayer("SELECT player_id FROM accounts WHERE username = ?", request.Username, owner); !o.ok)
+        return o;
     if (!owner.empty() && owner != player)
         return Outcome::Fail(ErrorCode::UsernameNotAvailable, "Username not available");
-    std::vector<unsigned char> salt(kSaltBytes);
-    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1)
-        return Outcome::Fail(ErrorCode::ServiceUnavailable, "Could not store the password");
-    auto hash = HashPassword(request.Password, salt, kPasswordIterations);
+    const auto salt = PasswordHash::NewSalt();
+    const auto hash = salt.empty() ? salt : PasswordHash::Derive(request.Password, salt, PasswordHash::kIterations);
+    if (hash.empty()) return Outcome::Fail(ErrorCode::ServiceUnavailable, "Could not store the password");
     Statement st(db_, "UPDATE accounts SET email = ?, username = ?, pw_salt = ?, pw_hash = ?, pw_iterations = ? "
                       "WHERE player_id = ?");
     st.Bind(1, request.Email).Bind(2, request.Username).BindBlob(3, salt).BindBlob(4, hash);
-    st.Bind(5, kPasswordIterations).Bind(6, player);
-    if (!st.Run()) return Outcome::Fail(ErrorCode::ServiceUnavailable, sqlite3_errmsg(db_));
+    st.Bind(5, PasswordHash::kIterations).Bind(6, player);
+    if (!st.Run()) return Outcome::Failed(st);
     out.Username = request.Username;
     return Outcome::Ok();
 }
@@ -350,28 +450,30 @@ EmbeddedBackend::Outcome EmbeddedBackend::DoLink(const std::string& provider, co
     if (signedIn_.empty()) return Outcome::Fail(ErrorCode::NotAuthenticated, "Not signed in");
     if (identity.empty()) return Outcome::Fail(ErrorCode::InvalidParams, "Invalid input parameters");
     Statement find(db_, "SELECT player_id FROM social_links WHERE provider = ? AND identity = ?");
-    find.Bind(1, provider).Bind(2, identity);
-    if (find.Step() == SQLITE_ROW && find.Text(0) != signedIn_ && !forceLink)
+    const int rc = find.Bind(1, provider).Bind(2, identity).Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Outcome::Failed(find);
+    if (rc == SQLITE_ROW && find.Text(0) != signedIn_ && !forceLink)
         return Outcome::Fail(ErrorCode::LinkedAccountAlreadyClaimed, "Linked account already claimed");
     Statement st(db_, "INSERT OR REPLACE INTO social_links(provider, identity, player_id) VALUES(?, ?, ?)");
-    st.Bind(1, provider).Bind(2, identity).Bind(3, signedIn_);
-    if (!st.Run()) return Outcome::Fail(ErrorCode::ServiceUnavailable, sqlite3_errmsg(db_));
+    if (!st.Bind(1, provider).Bind(2, identity).Bind(3, signedIn_).Run()) return Outcome::Failed(st);
     return Outcome::Ok();
 }
 
 EmbeddedBackend::Outcome EmbeddedBackend::DoFacebookLogin(const FacebookLoginRequest& request, LoginResult& out) {
     if (request.AccessToken.empty()) return Outcome::Fail(ErrorCode::InvalidParams, "Access token is required");
-    std::string identity = Identity(request.AccessToken);
-    Statement find(db_, "SELECT player_id FROM social_links WHERE provider = 'facebook' AND identity = ?");
-    find.Bind(1, identity);
-    std::string player = find.Step() == SQLITE_ROW ? find.Text(0) : std::string();
+    const std::string identity = Identity(request.AccessToken);
+    if (identity.empty()) return Outcome::Fail(ErrorCode::ServiceUnavailable, "Could not read the access token");
+    std::string player;
+    if (Outcome o = FindPlayer("SELECT player_id FROM social_links WHERE provider = 'facebook' AND identity = ?",
+                               identity, player);
+        !o.ok)
+        return o;
     bool created = false;
     if (player.empty()) {
         if (!request.CreateAccount) return Outcome::Fail(ErrorCode::AccountNotFound, "User not found");
-        player = CreatePlayer("");
-        if (player.empty()) return Outcome::Fail(ErrorCode::ServiceUnavailable, "Could not create the account");
+        if (Outcome o = CreatePlayer("", player); !o.ok) return o;
         Statement link(db_, "INSERT INTO social_links(provider, identity, player_id) VALUES('facebook', ?, ?)");
-        link.Bind(1, identity).Bind(2, player).Run();
+        if (!link.Bind(1, identity).Bind(2, player).Run()) return Outcome::Failed(link);
         created = true;
     }
     StartSession(player, created, out);
@@ -405,11 +507,13 @@ void EmbeddedBackend::SendAccountRecoveryEmail(const RecoveryEmailRequest& reque
     Answer<Empty>(
         Call::SendAccountRecoveryEmail,
         [this, request](Empty&) {
-            if (FindPlayer("SELECT player_id FROM accounts WHERE email = ?", request.Email).empty())
-                return Outcome::Fail(ErrorCode::AccountNotFound, "User not found");
+            std::string player;
+            if (Outcome o = FindPlayer("SELECT player_id FROM accounts WHERE email = ?", request.Email, player); !o.ok)
+                return o;
+            if (player.empty()) return Outcome::Fail(ErrorCode::AccountNotFound, "User not found");
             Statement st(db_, "INSERT INTO recovery_mail(email, template_id) VALUES(?, ?)");
             st.Bind(1, request.Email).Bind(2, request.EmailTemplateId);
-            return st.Run() ? Outcome::Ok() : Outcome::Fail(ErrorCode::ServiceUnavailable, sqlite3_errmsg(db_));
+            return st.Run() ? Outcome::Ok() : Outcome::Failed(st);
         },
         std::move(onResult), std::move(onError));
 }
@@ -440,25 +544,32 @@ void EmbeddedBackend::LoginWithFacebook(const FacebookLoginRequest& request, Res
         std::move(onResult), std::move(onError));
 }
 
+namespace {
+// Whether a key is asked for: every key when no list is given.
+bool Wanted(const std::optional<std::vector<std::string>>& keys, const std::string& key) {
+    return !keys || std::find(keys->begin(), keys->end(), key) != keys->end();
+}
+} // namespace
+
 void EmbeddedBackend::GetUserData(const GetUserDataRequest& request, ResultCallback<GetUserDataResult> onResult,
                                   ErrorCallback onError) {
     Answer<GetUserDataResult>(
         Call::GetUserData,
         [this, request](GetUserDataResult& r) {
             if (signedIn_.empty()) return Outcome::Fail(ErrorCode::NotAuthenticated, "Not signed in");
-            std::string player = request.PlayerId.empty() ? signedIn_ : request.PlayerId;
-            if (FindPlayer("SELECT player_id FROM accounts WHERE player_id = ?", player).empty())
-                return Outcome::Fail(ErrorCode::AccountNotFound, "User not found");
+            const std::string player = request.PlayerId.empty() ? signedIn_ : request.PlayerId;
+            std::string found;
+            if (Outcome o = FindPlayer("SELECT player_id FROM accounts WHERE player_id = ?", player, found); !o.ok)
+                return o;
+            if (found.empty()) return Outcome::Fail(ErrorCode::AccountNotFound, "User not found");
             Statement st(db_, "SELECT key, value FROM user_data WHERE player_id = ?");
             st.Bind(1, player);
-            while (st.Step() == SQLITE_ROW) {
+            int rc;
+            while ((rc = st.Step()) == SQLITE_ROW) {
                 std::string key = st.Text(0);
-                bool wanted = !request.Keys;
-                if (request.Keys)
-                    for (const auto& k : *request.Keys) wanted = wanted || k == key;
-                if (wanted) r.Data[key] = st.Text(1);
+                if (Wanted(request.Keys, key)) r.Data[key] = st.Text(1);
             }
-            return Outcome::Ok();
+            return rc == SQLITE_DONE ? Outcome::Ok() : Outcome::Failed(st);
         },
         std::move(onResult), std::move(onError));
 }
@@ -469,22 +580,26 @@ void EmbeddedBackend::UpdateUserData(const UpdateUserDataRequest& request,
         Call::UpdateUserData,
         [this, request](UpdateUserDataResult& r) {
             if (signedIn_.empty()) return Outcome::Fail(ErrorCode::NotAuthenticated, "Not signed in");
-            sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+            std::string error;
+            auto failed = [&](const std::string& why) {
+                if (!sqlite3_get_autocommit(db_)) {
+                    std::string ignored;
+                    sqlite::Exec(db_, "ROLLBACK", ignored);
+                }
+                engine::Debug::LogError(kLogPrefix + why);
+                return Outcome::Fail(ErrorCode::ServiceUnavailable, "The back end's store failed: " + why);
+            };
+            if (!sqlite::Exec(db_, "BEGIN", error)) return failed(error);
             Statement st(db_, "INSERT INTO user_data(player_id, key, value, version) VALUES(?1, ?2, ?3, 1) "
                               "ON CONFLICT(player_id, key) DO UPDATE SET value = ?3, version = version + 1");
             for (const auto& [key, value] : request.Data) {
-                st.Bind(1, signedIn_).Bind(2, key).Bind(3, value);
-                if (!st.Run()) {
-                    std::string why = sqlite3_errmsg(db_);
-                    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-                    return Outcome::Fail(ErrorCode::ServiceUnavailable, why);
-                }
+                if (!st.Bind(1, signedIn_).Bind(2, key).Bind(3, value).Run()) return failed(st.error());
                 st.Reset();
             }
-            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+            if (!sqlite::Exec(db_, "COMMIT", error)) return failed(error);
             Statement v(db_, "SELECT COALESCE(SUM(version), 0) FROM user_data WHERE player_id = ?");
-            v.Bind(1, signedIn_);
-            if (v.Step() == SQLITE_ROW) r.DataVersion = v.Int(0);
+            if (v.Bind(1, signedIn_).Step() != SQLITE_ROW) return Outcome::Failed(v);
+            r.DataVersion = static_cast<int>(std::min<long long>(v.Int64(0), std::numeric_limits<int>::max()));
             return Outcome::Ok();
         },
         std::move(onResult), std::move(onError));
@@ -498,13 +613,12 @@ void EmbeddedBackend::GetTitleData(const GetTitleDataRequest& request, ResultCal
             if (signedIn_.empty()) return Outcome::Fail(ErrorCode::NotAuthenticated, "Not signed in");
             std::map<std::string, std::string> data;
             Statement st(db_, "SELECT key, value FROM title_data");
-            while (st.Step() == SQLITE_ROW) {
+            int rc;
+            while ((rc = st.Step()) == SQLITE_ROW) {
                 std::string key = st.Text(0);
-                bool wanted = !request.Keys;
-                if (request.Keys)
-                    for (const auto& k : *request.Keys) wanted = wanted || k == key;
-                if (wanted) data[key] = st.Text(1);
+                if (Wanted(request.Keys, key)) data[key] = st.Text(1);
             }
+            if (rc != SQLITE_DONE) return Outcome::Failed(st);
             r.Data = std::move(data);
             return Outcome::Ok();
         },
@@ -575,7 +689,7 @@ std::vector<PushRegistration> EmbeddedBackend::PushRegistrations() const {
     std::vector<PushRegistration> out;
     Statement st(db_, "SELECT player_id, device_token, confirmation_message, confirm FROM push_registrations "
                       "ORDER BY player_id");
-    while (st.Step() == SQLITE_ROW) out.push_back({st.Text(0), st.Text(1), st.Text(2), st.Int(3) != 0});
+    while (st.Step() == SQLITE_ROW) out.push_back({st.Text(0), st.Text(1), st.Text(2), st.Int64(3) != 0});
     return out;
 }
 

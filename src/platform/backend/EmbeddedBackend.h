@@ -1,6 +1,11 @@
 #pragma once
 // The embedded back end: answers the client interface from one SQLite file in the data
 // directory ("backend.sqlite", beside the preferences), with bound parameters only.
+// Every SQLite failure is checked: a call whose statement fails answers with an error
+// naming the statement and SQLite's message. A file that is not a database, is damaged,
+// or holds one of the tables in another shape (a column missing, another key) is
+// reported, moved aside to "backend.sqlite.corrupt-<n>" (with its WAL) and replaced by a
+// new, empty back end, as the preferences do.
 //
 // Accounts are found by device id (made on first login when asked to), by e-mail (the
 // password is kept only as a salted PBKDF2-HMAC-SHA256 hash) and by social identity.
@@ -59,10 +64,11 @@ public:
     static constexpr const char* kTitleDataSeed = "title-data.json";
 
     // Opens (or makes) dataDir/backend.sqlite and seeds title data from seedDir's
-    // title-data.json when there is one. Null, with the reason logged, when the file
-    // cannot be opened.
+    // title-data.json when there is one. Null, with the reason logged, when the data
+    // directory or the file cannot be used, or seeding fails in the store.
+    // The reason of a failure is also in `error` when given.
     static std::shared_ptr<EmbeddedBackend> Open(const std::filesystem::path& dataDir,
-                                                 const std::filesystem::path& seedDir);
+                                                 const std::filesystem::path& seedDir, std::string* error = nullptr);
     ~EmbeddedBackend() override;
     EmbeddedBackend(const EmbeddedBackend&) = delete;
     EmbeddedBackend& operator=(const EmbeddedBackend&) = delete;
@@ -96,9 +102,9 @@ public:
     void SetFault(Call call, Fault fault);
     void ClearFaults();
     int CallCount(Call call) const;
-    // Writes a title value directly (operators' console).
-    void SetTitleData(const std::string& key, const std::string& value);
-    void RemoveTitleData(const std::string& key);
+    // Writes a title value directly (operators' console); false, logged, when the store fails.
+    bool SetTitleData(const std::string& key, const std::string& value);
+    bool RemoveTitleData(const std::string& key);
     std::vector<RecoveryMail> RecoveryMails() const;
     // Every telemetry event stored, in order; every player's push registration.
     std::vector<StoredTelemetry> Telemetry() const;
@@ -122,9 +128,12 @@ private:
     Outcome DoLink(const std::string& provider, const std::string& identity, bool forceLink);
     Outcome DoFacebookLogin(const FacebookLoginRequest& request, LoginResult& out);
 
-    bool SeedTitleData(const std::filesystem::path& seedFile);
-    std::string FindPlayer(const char* sql, const std::string& value);
-    std::string CreatePlayer(const std::string& deviceId);
+    // False, with the reason in `error`, when the store fails; a seed file that cannot be
+    // read is logged and leaves the stored title data as it is.
+    bool SeedTitleData(const std::filesystem::path& seedFile, std::string& error);
+    // The first column of the first row ("" when there is none) into `player`.
+    Outcome FindPlayer(const char* sql, const std::string& value, std::string& player);
+    Outcome CreatePlayer(const std::string& deviceId, std::string& player);
     void StartSession(const std::string& playerId, bool created, LoginResult& out);
     bool ValidSession(const std::shared_ptr<const AuthenticationContext>& context) const;
 

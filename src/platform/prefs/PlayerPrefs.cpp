@@ -1,8 +1,8 @@
 #include "platform/prefs/PlayerPrefs.h"
 
 #include "engine/Debug.h"
-#include "platform/storage/DamagedFile.h"
-#include "platform/storage/Statement.h"
+#include "platform/storage/DataDirectory.h"
+#include "platform/storage/Sqlite.h"
 
 #include <sqlite3.h>
 
@@ -20,9 +20,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using storage::IsDamageCode;
-using storage::MoveAside;
-using storage::Statement;
 
 // int, float or string, in that order; the index is the stored type.
 using Value = std::variant<int, float, std::string>;
@@ -31,7 +28,12 @@ constexpr const char* kTypeNames[] = {"int", "float", "string"};
 
 // Messages are collected under the lock and written after it is released, so that a log
 // listener may use the store.
-using Logs = std::vector<std::pair<engine::LogType, std::string>>;
+using sqlite::Emit;
+using sqlite::Fail;
+using sqlite::Logs;
+using sqlite::OpenOutcome;
+using sqlite::OpenResult;
+using sqlite::Statement;
 
 struct State {
     std::mutex mutex;
@@ -47,30 +49,6 @@ struct State {
 State& S() {
     static State s;
     return s;
-}
-
-void Emit(const Logs& logs) {
-    for (const auto& [type, message] : logs) {
-        switch (type) {
-        case engine::LogType::Error: engine::Debug::LogError(message); break;
-        case engine::LogType::Warning: engine::Debug::LogWarning(message); break;
-        default: engine::Debug::Log(message); break;
-        }
-    }
-}
-
-enum class OpenOutcome { Ok, Damaged, Failed };
-
-struct OpenResult {
-    OpenOutcome outcome = OpenOutcome::Failed;
-    std::string reason; // SQLite's error text or our own; never a value
-};
-
-OpenResult Fail(sqlite3* db, int rc, const std::string& what) {
-    OpenResult r;
-    r.outcome = IsDamageCode(rc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
-    r.reason = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    return r;
 }
 
 bool Exec(sqlite3* db, const char* sql, int& rc) {
@@ -96,9 +74,9 @@ OpenResult CheckSchema(sqlite3* db) {
     }
     if (rc != SQLITE_DONE) return Fail(db, rc, "reading the table layout");
     if (any && !(key && type && value)) {
-        return {OpenOutcome::Damaged, "its \"prefs\" table is not a preferences table"};
+        return OpenResult::Damaged("its \"prefs\" table is not a preferences table");
     }
-    return {OpenOutcome::Ok, {}};
+    return OpenResult::Ok();
 }
 
 // Opens (or creates) the file and reads every entry into `values`. On success `out` holds
@@ -108,38 +86,15 @@ OpenResult TryOpen(const fs::path& file, sqlite3*& out, std::map<std::string, Va
     out = nullptr;
     values.clear();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (OpenResult checked = sqlite::OpenChecked(file, CheckSchema, db); checked.outcome != OpenOutcome::Ok)
+        return checked;
+    int rc = SQLITE_OK;
     auto fail = [&](int code, const std::string& what) {
         OpenResult r = Fail(db, code, what);
         sqlite3_close_v2(db); // statements still alive finish the close when finalised
         values.clear();
         return r;
     };
-    if (rc != SQLITE_OK) return fail(rc, "opening");
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 5000);
-    // Until the checks pass, closing must not checkpoint a WAL into the file or delete it.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
-    // Nothing is written before the checks, so that a file moved aside keeps its bytes.
-    // The first statement to read the header: a file that is not a database fails here.
-    {
-        Statement check(db, "PRAGMA quick_check");
-        if (!check.ok()) return fail(check.prepareCode(), "checking");
-        rc = sqlite3_step(check.get());
-        if (rc != SQLITE_ROW) return fail(rc, "checking");
-        auto verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-        if (!verdict || std::string_view(verdict) != "ok") {
-            sqlite3_close_v2(db);
-            return {OpenOutcome::Damaged, "the integrity check failed"};
-        }
-    }
-    if (OpenResult schema = CheckSchema(db); schema.outcome != OpenOutcome::Ok) {
-        sqlite3_close_v2(db);
-        return schema;
-    }
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-
     {
         Statement wal(db, "PRAGMA journal_mode=WAL");
         if (!wal.ok()) return fail(wal.prepareCode(), "setting the journal mode");
@@ -315,39 +270,15 @@ bool PlayerPrefs::Open(const fs::path& dataDir) {
         std::lock_guard lock(s.mutex);
         CloseLocked(s, logs);
         const fs::path file = dataDir / kFileName;
-        std::error_code ec;
-        fs::create_directories(dataDir, ec);
-        if (ec) {
-            logs.emplace_back(engine::LogType::Error, "PlayerPrefs: cannot create the data directory " +
-                                                          dataDir.string() + ": " + ec.message() +
+        if (std::string why = PrepareDataDirectory(dataDir); !why.empty()) {
+            logs.emplace_back(engine::LogType::Error, "PlayerPrefs: cannot use the data directory: " + why +
                                                           "; preferences are kept in memory only");
         } else {
             sqlite3* db = nullptr;
-            OpenResult r = TryOpen(file, db, s.values, logs);
-            if (r.outcome == OpenOutcome::Damaged) {
-                fs::path target;
-                std::string moveReason;
-                if (!MoveAside(file, target, moveReason)) {
-                    logs.emplace_back(engine::LogType::Error,
-                                      "PlayerPrefs: " + file.string() + " is damaged (" + r.reason + ") and " +
-                                          moveReason + "; the file is left as it is and preferences are kept "
-                                                       "in memory only");
-                } else {
-                    logs.emplace_back(engine::LogType::Error,
-                                      "PlayerPrefs: " + file.string() + " is not a valid preferences database (" +
-                                          r.reason + "); it was moved aside to " + target.string() +
-                                          " and a new, empty preferences store is created");
-                    r = TryOpen(file, db, s.values, logs);
-                    if (r.outcome != OpenOutcome::Ok) {
-                        logs.emplace_back(engine::LogType::Error,
-                                          "PlayerPrefs: creating a new " + file.string() + " failed (" + r.reason +
-                                              "); preferences are kept in memory only");
-                    }
-                }
-            } else if (r.outcome == OpenOutcome::Failed) {
-                logs.emplace_back(engine::LogType::Error, "PlayerPrefs: cannot open " + file.string() + " (" +
-                                                              r.reason + "); preferences are kept in memory only");
-            }
+            const sqlite::StoreNames names{"PlayerPrefs", "preferences database", "a new, empty preferences store",
+                                           "preferences are kept in memory only"};
+            OpenResult r = sqlite::OpenRecovering(
+                file, names, [&] { return TryOpen(file, db, s.values, logs); }, logs);
             if (r.outcome == OpenOutcome::Ok) {
                 s.db = db;
                 s.file = file;
