@@ -1,5 +1,5 @@
-// The main job on the first campaign level, run the way a player starts it: each run is a
-// child process (its own statics, its own stdout) playing Level_08 through the autopilot.
+// The main job, run the way a player starts it: each run is a child process (its own
+// statics, its own stdout) playing the levels through the autopilot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -226,17 +226,44 @@ TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
 
     const GameRun first = RunBrawler(args);
     ASSERT_EQ(first.exitCode, 0) << first.out.substr(first.out.size() > 4000 ? first.out.size() - 4000 : 0);
+    // The first play goes through the intro to the training level; its end leads back to
+    // the menu, whose play button now starts the campaign.
     const auto firstWindows = Windows(first.out);
     EXPECT_EQ(firstWindows, (std::vector<std::string>{"terms_conditions", "connect_platform", "player name", "room list",
-                                                      "scene_loading_ui"}));
+                                                      "scene_loading_ui", "room list", "scene_loading_ui"}));
     EXPECT_NE(first.out.find("autopilot: accepted the terms of use"), std::string::npos);
     EXPECT_TRUE(std::regex_search(first.out, std::regex("autopilot: confirmed the name \"Guest [0-9]+\"")));
+    EXPECT_EQ(ScenesLoaded(first.out),
+              std::vector<std::string>({"Boot", "MainMenu", "Level_Tutorial", "MainMenu", "Level_08"}));
     auto ms = Milestones(first.out);
     ASSERT_FALSE(ms.empty());
     EXPECT_EQ(ms.front(), "signed in");
-    EXPECT_TRUE(Has(ms, "player spawned"));
-    ExpectALevelStory(ms, 1);
-    EXPECT_EQ(ScenesLoaded(first.out), std::vector<std::string>({"Boot", "MainMenu", "Level_08"}));
+    const auto trainingEnd = std::find_if(ms.begin(), ms.end(), [](const std::string& m) { return m.starts_with("level end: "); });
+    ASSERT_NE(trainingEnd, ms.end());
+    static const std::regex training("level end: TRAINING, won, GRADE [SAD], score [0-9]+, time [0-9:]+");
+    EXPECT_TRUE(std::regex_match(*trainingEnd, training)) << *trainingEnd;
+    const std::vector<std::string> tutorial(ms.begin(), trainingEnd + 1), campaign(trainingEnd + 1, ms.end());
+    // The intro is watched before the training level starts.
+    EXPECT_LT(IndexOf(tutorial, "cut-scene Intro started"), IndexOf(tutorial, "cut-scene Intro watched"));
+    EXPECT_LT(IndexOf(tutorial, "cut-scene Intro watched"), IndexOf(tutorial, "player spawned"));
+    // Every step in order, both camps, and the completion before the end.
+    int lastStep = -1;
+    static const std::regex step("tutorial step ([0-9]+) .*");
+    for (const std::string& m : tutorial)
+        if (std::smatch sm; std::regex_match(m, sm, step)) {
+            EXPECT_EQ(std::stoi(sm[1]), lastStep + 1) << m;
+            lastStep = std::stoi(sm[1]);
+        }
+    EXPECT_EQ(lastStep, 11);
+    EXPECT_LT(IndexOf(tutorial, "camp 1 cleared"), IndexOf(tutorial, "camp 2 cleared"));
+    EXPECT_LT(IndexOf(tutorial, "tutorial complete"), static_cast<int>(tutorial.size()) - 1);
+    for (const char* control : {"swiped to look around", "tapped Hand_Attack where the tutorial points",
+                                "tapped Hand_SK1 where the tutorial points", "tapped Rest where the tutorial points",
+                                "tapped FightMode where the tutorial points", "closed the picture panel"})
+        EXPECT_NE(first.out.find(std::string("autopilot: ") + control), std::string::npos) << control;
+    ASSERT_FALSE(campaign.empty());
+    EXPECT_EQ(campaign.front(), "player spawned");
+    ExpectALevelStory(campaign, 1);
 
     // The same player comes back: no terms, no name step, the same guest name.
     const GameRun second = RunBrawler(args);

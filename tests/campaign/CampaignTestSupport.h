@@ -61,6 +61,18 @@ public:
     void LogGameAutoSaveBIEvent(const CampaignReport& r) override { Record("auto save", r); }
     void LogHeroRespawnBIEvent(const CampaignReport& r) override { Record("hero respawn", r); }
     void LogSettingsRestartBIEvent(const std::string& level) override { events.push_back("settings restart " + level); }
+    void LogCutSceneBIEvent(const std::string& name, const std::string& action) override {
+        events.push_back("cut-scene " + name + " " + action);
+    }
+    void LogTutorialStartBIEvent(const std::string& id, const std::string& level) override {
+        events.push_back("tutorial start " + id + " " + level);
+    }
+    void LogTutorialStepBIEvent(const std::string& id, const std::string& level) override {
+        events.push_back("tutorial step " + id + " " + level);
+    }
+    void LogTutorialCompleteBIEvent(const std::string& id, const std::string& level) override {
+        events.push_back("tutorial complete " + id + " " + level);
+    }
 
 private:
     void Record(const std::string& what, const CampaignReport& r) {
