@@ -136,6 +136,8 @@ void ExpectALevelStory(const std::vector<std::string>& ms, int firstCamp) {
         EXPECT_EQ(nextCamp, kCamps + 1) << "a win clears every camp";
         ASSERT_GE(bossEntry, 0) << "a win goes through the boss";
         EXPECT_LT(bossEntry, IndexOf(ms, "camp " + std::to_string(kCamps) + " cleared"));
+        // The final video comes after the boss camp falls, and the level end waits for it.
+        EXPECT_GT(IndexOf(ms, "cut-scene CS4 started"), IndexOf(ms, "camp " + std::to_string(kCamps) + " cleared"));
     } else {
         EXPECT_EQ(ms.back().rfind("level end: lost", 0), 0u) << ms.back();
         EXPECT_LE(nextCamp, kCamps) << "a loss leaves the boss camp standing";
