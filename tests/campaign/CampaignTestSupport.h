@@ -87,6 +87,20 @@ public:
     void PushNotification(const std::string& message, bool) override { messages.push_back(message); }
 };
 
+// One scene of the test's own (with the data files it names copied from the repository)
+// on a private data root and the platform stand-in; torn down with the engine.
+class SmallScene : public ::testing::Test {
+protected:
+    void TearDown() override;
+    // Registers the campaign's types, writes the scene and loads it (one frame run);
+    // `beforeLoad` runs on the fresh engine first.
+    void Open(const std::string& name, const std::string& json, const std::vector<std::string>& copies,
+              const std::function<void()>& beforeLoad = {});
+
+    std::unique_ptr<TempData> data;
+    std::shared_ptr<FakePlatform> platform;
+};
+
 // The campaign test level, "Level_Test" (or the same level under the tutorial's name).
 // The saved record is put in place with Store() before Load(); the level then loads as
 // the game loads it.

@@ -18,9 +18,6 @@
 
 namespace {
 
-using campaigntest::FakePlatform;
-using campaigntest::TempData;
-
 constexpr const char* CutSceneScene = R"({
   "objects": [
     {"name": "CutScenes", "components": [{"type": "VideoPlayer"},
@@ -37,21 +34,11 @@ constexpr const char* CutSceneScene = R"({
   ]
 })";
 
-class CutScenes : public ::testing::Test {
+class CutScenes : public campaigntest::SmallScene {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
-        RegisterCampaignTypes();
-        data = std::make_unique<TempData>();
-        data->Copy("GameData.json");
-        data->Copy("CutScenePaths.json");
-        data->Write("scenes/build.json", R"({"scenes": ["Level_Cut"]})");
-        data->Write("scenes/Level_Cut.json", CutSceneScene);
-        platform = std::make_shared<FakePlatform>();
-        ICampaignPlatform::Current() = platform;
-        engine::AudioListener::volume() = 0.8f; // the player's volume setting
-        engine::SceneManager::LoadScene("Level_Cut");
-        Frames(1);
+        Open("Level_Cut", CutSceneScene, {"CutScenePaths.json"},
+             [] { engine::AudioListener::volume() = 0.8f; }); // the player's volume setting
         handler = engine::FindObjectOfType<CutSceneModuleHandler>();
         ASSERT_NE(handler, nullptr);
         video = handler->CutScenePlayer.get();
@@ -61,10 +48,7 @@ protected:
     }
     void TearDown() override {
         for (auto& [event, callback] : listeners) event->Remove(callback);
-        engine::Engine::Reset();
-        ICampaignPlatform::Current().reset();
-        data.reset();
-        engine::Time::SetTimeScale(1.f);
+        SmallScene::TearDown();
         engine::AudioListener::volume() = 1.f;
     }
     Velqo::Framework::Events::Callback<> hubListener(kv_EventHandler::Event<>* event) {
@@ -81,8 +65,6 @@ protected:
     static void Seconds(float s) { Frames(static_cast<int>(s * 30.f + 0.5f)); }
     bool SurfaceShown() const { return handler->CutSceneUI->activeSelf(); }
 
-    std::unique_ptr<TempData> data;
-    std::shared_ptr<FakePlatform> platform;
     CutSceneModuleHandler* handler = nullptr;
     engine::VideoPlayer* video = nullptr;
     std::vector<std::string> hub;

@@ -27,9 +27,6 @@
 
 namespace {
 
-using campaigntest::FakePlatform;
-using campaigntest::TempData;
-
 // Controls of a HUD and the overlay above it; the script's steps by the indexes it knows.
 constexpr const char* TutorialScene = R"({
   "objects": [
@@ -81,32 +78,17 @@ constexpr const char* TutorialScene = R"({
   ]
 })";
 
-class Tutorial : public ::testing::Test {
+class Tutorial : public campaigntest::SmallScene {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
-        RegisterCampaignTypes();
-        data = std::make_unique<TempData>();
-        data->Copy("GameData.json");
-        data->Copy("templates/PointerPrefab.json");
-        data->Write("scenes/build.json", R"({"scenes": ["Level_Tutorial"]})");
-        data->Write("scenes/Level_Tutorial.json", TutorialScene);
-        platform = std::make_shared<FakePlatform>();
-        ICampaignPlatform::Current() = platform;
-        // As the game session installs it.
-        MatchHooks::IsTutorialComplete() = [] { return TutorialHandler::IsTutorialComplete(); };
-        engine::SceneManager::LoadScene("Level_Tutorial");
-        Frames(1);
+        Open("Level_Tutorial", TutorialScene, {"templates/PointerPrefab.json"}, [] {
+            // As the game session installs it.
+            MatchHooks::IsTutorialComplete() = [] { return TutorialHandler::IsTutorialComplete(); };
+        });
         handler = engine::FindObjectOfType<TutorialHandler>();
         ASSERT_NE(handler, nullptr) << "a first launch plays the tutorial";
         overlay = handler->TutorialUI.get();
         roster = kv_AIMananger::Instance();
-    }
-    void TearDown() override {
-        engine::Engine::Reset();
-        ICampaignPlatform::Current().reset();
-        data.reset();
-        engine::Time::SetTimeScale(1.f);
     }
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) engine::Engine::Get().Step(1.f / 60.f);
@@ -134,8 +116,6 @@ protected:
         return agent;
     }
 
-    std::unique_ptr<TempData> data;
-    std::shared_ptr<FakePlatform> platform;
     TutorialHandler* handler = nullptr;
     TutorialUIManager* overlay = nullptr;
     kv_AIMananger* roster = nullptr;
