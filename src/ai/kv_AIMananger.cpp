@@ -177,7 +177,15 @@ ITutorialKillSteps* kv_AIMananger::TutorialSteps() const {
 void kv_AIMananger::OnBotKilled_Tutorial(kv_AIShooterAgent* /*agent*/) {
     ITutorialKillSteps* steps = TutorialSteps();
     if (!steps) return;
-    const int index = steps->CurrentStepIndex();
+    int index = steps->CurrentStepIndex();
+    if (index == 2 && GetAIsBelongsToCamp(1).empty()) {
+        // The last training target fell before the encounter moved the script on (during its
+        // wait): no live target can come any more, so the script moves on now and the kill
+        // counts for the next step.
+        StopRoutine(SecondTargetEncounterRoutine);
+        ShowNextTutorial();
+        index = steps->CurrentStepIndex();
+    }
     if (index == 2 && !GetAIsBelongsToCamp(1).empty()) {
         // A second kill during the encounter starts it over rather than running two.
         StopRoutine(SecondTargetEncounterRoutine);

@@ -14,16 +14,19 @@
 #include "app/GameSession.h"
 #include "app/LevelAutopilot.h"
 #include "campaign/BrawlerGameProgressController.h"
+#include "campaign/CutSceneModuleHandler.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
+#include "engine/input/Input.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/UiDriver.h"
 #include "framework/boot/UI_SceneLoading.h"
 #include "framework/events/EventManager.h"
 #include "framework/lobby/kv_LobbyUI.h"
+#include "framework/match/kv_EventHandler.h"
 #include "framework/settings/kv_GameData.h"
 #include "services/PlatformServiceEvents.h"
 
@@ -45,6 +48,13 @@ struct Options {
 class MenuAutopilot {
 public:
     explicit MenuAutopilot(bool quiet) : quiet_(quiet) {}
+
+    // A new visit of the menu: play is pressed again there.
+    void Reset() {
+        lastWindow_.clear();
+        playPressed_ = false;
+        loadChecked_ = false;
+    }
 
     // Returns false when the run cannot go on (reason printed).
     bool Step() {
@@ -197,13 +207,41 @@ int RunBrawler(int argc, char** argv) {
         engine::SceneManager::LoadScene(opt.level);
 
     MenuAutopilot menu(opt.quiet);
-    // A campaign level (one with a progress record) is played by the level autopilot.
+    // A campaign level (one with a progress record) is played by the level autopilot; a
+    // return to the menu hands back to the menu's.
     std::unique_ptr<LevelAutopilot> level;
-    engine::SceneManager::AddSceneLoadedListener([&](engine::Scene&) {
-        if (level || !engine::FindObjectOfType<BrawlerGameProgressController>(true)) return;
+    engine::SceneManager::AddSceneLoadedListener([&](engine::Scene& scene) {
+        if (scene.name == GameSession::kMainMenuScene) {
+            level.reset();
+            engine::Input::SetSource(nullptr);
+            menu.Reset();
+            return;
+        }
+        if (!engine::FindObjectOfType<BrawlerGameProgressController>(true)) return;
         level = std::make_unique<LevelAutopilot>(opt.seed, say);
         level->Begin();
     });
+    // The videos, as they start and end. Their names are the handler's.
+    using HubCallback = Velqo::Framework::Events::Callback<>;
+    auto cutSceneName = [] {
+        const auto* videos = engine::FindObjectOfType<CutSceneModuleHandler>();
+        return videos ? videos->currentCutScene : std::string("?");
+    };
+    struct HubSubscription {
+        kv_EventHandler::Event<>& event;
+        HubCallback callback;
+        ~HubSubscription() { event.Remove(callback.Token()); }
+    };
+    const HubSubscription cutSceneStarted{kv_EventHandler::eventCutSceneStarted,
+                                          HubCallback([&] { say("milestone: cut-scene " + cutSceneName() + " started"); })};
+    const HubSubscription cutSceneEnded{kv_EventHandler::eventCutSceneEnded,
+                                        HubCallback([&] { say("milestone: cut-scene " + cutSceneName() + " watched"); })};
+    const HubSubscription cutSceneSkipped{kv_EventHandler::eventCutSceneSkipped,
+                                          HubCallback([&] { say("milestone: cut-scene " + cutSceneName() + " skipped"); })};
+    for (const HubSubscription* sub : {&cutSceneStarted, &cutSceneEnded, &cutSceneSkipped}) sub->event.Add(sub->callback);
+    const HubSubscription tutorialDone{kv_EventHandler::OnTutorialComplete,
+                                       HubCallback([&] { say("milestone: tutorial complete"); })};
+    tutorialDone.event.Add(tutorialDone.callback);
     int exitCode = 0;
     // Step until the game quits, the menu cannot go on, or the loaded scenes hold nothing
     // that could act. A headless run takes the coarsest step the fights stay sound at; a
@@ -221,9 +259,13 @@ int RunBrawler(int argc, char** argv) {
         }
         if (level) {
             level->Step();
+            // From the boot scene the training level leads on to the campaign through the menu.
             if (level->Finished()) {
-                ended = true;
-                break;
+                if (!level->IsTutorial() || !opt.level.empty()) {
+                    ended = true;
+                    break;
+                }
+                level->ContinueToMenu(); // tried again each frame until the screen takes it
             }
         }
         if (e.time().frameCount > 2 && e.AllGameObjects(true).empty()) {

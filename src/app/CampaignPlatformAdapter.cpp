@@ -38,6 +38,18 @@ public:
     void LogSettingsRestartBIEvent(const std::string& levelName) override {
         if (auto a = Analytics()) a->LogSettingsRestartBIEvent(levelName);
     }
+    void LogCutSceneBIEvent(const std::string& cutSceneName, const std::string& action) override {
+        engine::Debug::Log("Analytics : cut-scene : " + cutSceneName + " " + action);
+    }
+    void LogTutorialStartBIEvent(const std::string& tutorialId, const std::string& levelName) override {
+        engine::Debug::Log("Analytics : tutorial start : " + tutorialId + " " + levelName);
+    }
+    void LogTutorialStepBIEvent(const std::string& tutorialId, const std::string& levelName) override {
+        engine::Debug::Log("Analytics : tutorial step : " + tutorialId + " " + levelName);
+    }
+    void LogTutorialCompleteBIEvent(const std::string& tutorialId, const std::string& levelName) override {
+        engine::Debug::Log("Analytics : tutorial complete : " + tutorialId + " " + levelName);
+    }
 };
 
 } // namespace

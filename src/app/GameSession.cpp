@@ -3,11 +3,13 @@
 #include "app/CampaignPlatformAdapter.h"
 #include "app/GameTypes.h"
 #include "app/LobbyPlatformAdapter.h"
+#include "campaign/TutorialHandler.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
+#include "framework/match/MatchHooks.h"
 #include "platform/backend/EmbeddedBackend.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -30,6 +32,9 @@ GameSession::GameSession(const std::filesystem::path& dataDir) {
     ILobbyPlatform::Current() = MakeLobbyPlatform();
     ICampaignPlatform::Current() = MakeCampaignPlatform();
     RegisterGameTypes();
+    // The menu and the game manager read the tutorial's completion and replay switch.
+    MatchHooks::IsTutorialComplete() = [] { return TutorialHandler::IsTutorialComplete(); };
+    MatchHooks::ForceTutorial() = [] { return TutorialHandler::ForceTutorial; };
     // The menu and every level say which of their seams nothing binds, once per name.
     engine::SceneManager::AddSceneLoadedListener([](engine::Scene& scene) {
         if (const auto where = SeamsOf(scene.name)) Seams::LogUnbound(*where);

@@ -8,6 +8,7 @@
 #include "ai/kv_AIShooterAgent.h"
 #include "campaign/BrawlerGameProgressController.h"
 #include "campaign/Camp.h"
+#include "campaign/CutSceneModuleHandler.h"
 #include "campaign/ObjectiveMarker.h"
 #include "campaign/RestingMarkers.h"
 #include "campaign/RestingSystem.h"
@@ -24,6 +25,8 @@
 #include "player/kv_GunManager.h"
 #include "player/kv_GunPickUp.h"
 #include "player/kv_PlayerHealthManager.h"
+#include "player/TouchButtons.h"
+#include "player/kv_TouchHelperExtended.h"
 
 namespace app {
 
@@ -35,6 +38,8 @@ constexpr float StrikeRange = 1.6f;  // metres: close enough to hit
 constexpr float DetourRange = 9.f;   // metres: a weapon this close is worth the walk
 constexpr float RestBelow = 0.45f;   // health fraction that sends the player to a fire
 constexpr float WalkStick = 0.7f;    // stick length that walks (a full push runs)
+constexpr float ReadStep = 0.6f;     // real seconds spent reading a tutorial step before acting
+constexpr float WatchSkipAfter = 2.f; // real seconds of a cut-scene watched before skipping it
 
 glm::vec3 Flat(glm::vec3 v) { return {v.x, 0.f, v.z}; }
 
@@ -104,6 +109,9 @@ LevelAutopilot::~LevelAutopilot() {
 
 void LevelAutopilot::Begin() {
     engine::Input::SetSource(std::make_shared<StickSource>(this));
+    // Present only while the level plays as a tutorial (the game manager activates it).
+    tutorial_ = engine::FindObjectOfType<TutorialHandler>();
+    isTutorial_ = static_cast<bool>(tutorial_);
 }
 
 // ---------------------------------------------------------------- milestones
@@ -138,6 +146,13 @@ void LevelAutopilot::OnSpawn() {
 
 void LevelAutopilot::OnBossEntry() { say_("milestone: boss entry"); }
 
+bool LevelAutopilot::ContinueToMenu() {
+    if (continued_) return true;
+    continued_ = Tap("LevelEnd/Screen/Lobby");
+    if (continued_) say_("autopilot: back to the menu");
+    return continued_;
+}
+
 void LevelAutopilot::OnLevelComplete(bool) {
     if (levelEnded_) return;
     levelEnded_ = true;
@@ -150,7 +165,9 @@ void LevelAutopilot::ReportLevelEnd() {
     const std::string grade = ui_.ReadText("LevelEnd/Screen/Grade");
     const std::string time = ui_.ReadText("LevelEnd/Screen/Time");
     const int score = kv_Extensions::GetPlayerScore(platform::NetworkClient::LocalPlayer());
-    say_(std::string("milestone: level end: ") + (won ? "won" : "lost") + ", " +
+    // The training level's screen carries a title line of its own.
+    const std::string title = ui_.ReadText("LevelEnd/Screen/TitleLine1");
+    say_(std::string("milestone: level end: ") + (title.empty() ? "" : title + ", ") + (won ? "won" : "lost") + ", " +
          (grade.empty() ? std::string("GRADE ?") : grade) + ", score " + std::to_string(score) + ", time " +
          (time.empty() ? std::string("?") : time));
     finished_ = true;
@@ -159,6 +176,88 @@ void LevelAutopilot::ReportLevelEnd() {
 // ---------------------------------------------------------------- the fingers
 
 bool LevelAutopilot::Tap(const std::string& path) { return static_cast<bool>(ui_.Click(path)); }
+
+std::string LevelAutopilot::ControlPath(const engine::Component* control) const {
+    return control ? engine::UiDriver::PathOf(control->gameObject()) : std::string();
+}
+
+// ---------------------------------------------------------------- the training level
+
+void LevelAutopilot::ReportTutorial() {
+    TutorialHandler* tutorial = tutorial_.get();
+    if (!tutorial) return;
+    const int index = tutorial->Index();
+    if (index == tutorialStepSeen_ || index < 0 || index >= tutorial->TutorialStepCount()) return;
+    tutorialStepSeen_ = index;
+    say_("milestone: tutorial step " + std::to_string(index) + " " + tutorial->Tutorials[static_cast<size_t>(index)].Name);
+}
+
+bool LevelAutopilot::PlayTutorialStep() {
+    TutorialHandler* tutorial = tutorial_.get();
+    TutorialUIManager* overlay = tutorial ? tutorial->TutorialUI.get() : nullptr;
+    // Only an input step holds the game; the others are played as the level is.
+    if (!overlay || !TutorialHandler::GamePaused) {
+        tutorialTapAt_ = -1.f;
+        return false;
+    }
+    StopMoving();
+    const float real = engine::Time::unscaledTime();
+    if (tutorialTapAt_ < 0.f) tutorialTapAt_ = real + ReadStep;
+    if (real < tutorialTapAt_) return true;
+    tutorialTapAt_ = real + ReadStep; // again, should this one not take
+    const int index = tutorial->Index();
+    if (overlay->CameraTutorialObj && overlay->CameraTutorialObj->activeInHierarchy()) {
+        const std::string area = ControlPath(overlay->CameraTutorialObj->transform());
+        if (ui_.Drag(area, {240.f, 0.f})) say_("autopilot: swiped to look around");
+    } else if (overlay->ImagePanel && overlay->ImagePanel->activeInHierarchy()) {
+        // The picture panel's own button closes it.
+        engine::GameObject* button = index >= 0 && index < tutorial->TutorialStepCount()
+                                         ? tutorial->Tutorials[static_cast<size_t>(index)].InputObject.get()
+                                         : nullptr;
+        if (button && Tap(engine::UiDriver::PathOf(button))) say_("autopilot: closed the picture panel");
+    } else if (engine::GameObject* control = overlay->currentTutorialInteractable.get()) {
+        if (Tap(engine::UiDriver::PathOf(control))) say_("autopilot: tapped " + control->name + " where the tutorial points");
+    }
+    return true;
+}
+
+bool LevelAutopilot::TutorialMarker(glm::vec3& at) const {
+    const TutorialHandler* tutorial = tutorial_.get();
+    if (!tutorial) return false;
+    for (const auto& marker : tutorial->AreaMarkers)
+        if (marker && marker->activeInHierarchy()) {
+            at = marker->transform()->position();
+            return true;
+        }
+    return false;
+}
+
+bool LevelAutopilot::TutorialWaits() const {
+    // From the fire to the last camp the script leads step by step: the player waits for it.
+    const TutorialHandler* tutorial = tutorial_.get();
+    if (!tutorial) return false;
+    const int index = tutorial->Index();
+    return index >= TutorialHandler::RestStep && index < tutorial->TutorialStepCount() - 2;
+}
+
+// ---------------------------------------------------------------- cut-scenes
+
+bool LevelAutopilot::HandleCutScene() {
+    const auto* videos = engine::FindObjectOfType<CutSceneModuleHandler>();
+    if (!videos || !videos->IsCutScenePlaying()) {
+        cutSceneSince_ = -1.f;
+        return false;
+    }
+    StopMoving();
+    const float real = engine::Time::unscaledTime();
+    if (cutSceneSince_ < 0.f) {
+        cutSceneSince_ = real;
+        ++cutScenesSeen_;
+    }
+    // The first one is watched to its end.
+    if (cutScenesSeen_ > 1 && real - cutSceneSince_ >= WatchSkipAfter) Tap("CutSceneCanvas/CutSceneUI/Skip");
+    return true;
+}
 
 void LevelAutopilot::MoveToward(const glm::vec3& from, const glm::vec3& to, bool walk) {
     const auto* stick = ui_.Get<engine::RectTransform>("HUD/Stick/Back");
@@ -200,6 +299,8 @@ void LevelAutopilot::Step() {
         if (!finished_ && now_ >= endAt_) ReportLevelEnd();
         return;
     }
+    ReportTutorial();
+    if (HandleCutScene() || PlayTutorialStep()) return;
     kv_GameManager* gm = kv_GameManager::Instance();
     engine::GameObject* player = gm ? gm->LocalPlayer.get() : nullptr;
     if (!player || dead_) return StopMoving();
@@ -241,7 +342,13 @@ void LevelAutopilot::Step() {
     if (enemy) {
         // The control set on screen: bare hands or a weapon.
         const engine::GameObject* melee = ui_.Find("HUD/Controls/Melee");
-        const std::string set = melee && melee->activeInHierarchy() ? "HUD/Controls/Melee/" : "HUD/Controls/Fist/";
+        const bool armed = melee && melee->activeInHierarchy();
+        const std::string set = armed ? "HUD/Controls/Melee/" : "HUD/Controls/Fist/";
+        const auto* hud = engine::FindObjectOfType<kv_TouchHelperExtended>();
+        const std::string attack = hud ? ControlPath(armed ? hud->WeaponAttack_Btn.get() : hud->Attack_Btn.get())
+                                       : std::string();
+        const std::string skill1 = hud ? ControlPath(armed ? hud->Skill_1_Weapon_Btn.get() : hud->Skill_1_Btn.get()) : std::string();
+        const std::string skill2 = hud ? ControlPath(armed ? hud->Skill_2_Weapon_Btn.get() : hud->Skill_2_Btn.get()) : std::string();
         if (enemyDistance > StrikeRange) MoveToward(me, enemy->transform()->position(), true);
         else StopMoving();
         if (blocking_) return;
@@ -258,10 +365,10 @@ void LevelAutopilot::Step() {
         if (enemyDistance <= StrikeRange + 0.6f) {
             if (now_ >= nextSkill_) {
                 const bool first = std::uniform_int_distribution<int>(0, 1)(rng_) == 0;
-                Tap(set + (first ? "Skill1" : "Skill2"));
+                Tap(first ? skill1 : skill2);
                 nextSkill_ = now_ + 4.f + jitter(rng_) * 2.f;
             } else if (now_ >= nextAttack_) {
-                Tap(set + "Attack");
+                Tap(attack);
                 nextAttack_ = now_ + 0.15f + jitter(rng_) * 0.15f;
             }
         }
@@ -277,8 +384,8 @@ void LevelAutopilot::Step() {
                 if (engine::GameObject* go = ui_.Find(slot); go && go->activeInHierarchy() && Tap(slot)) break;
     }
 
-    // Hurt: a lit camp-fire's resting spot.
-    if (healthLeft < RestBelow) {
+    // Hurt: a lit camp-fire's resting spot (the training level leads to its fire itself).
+    if (!tutorial_ && healthLeft < RestBelow) {
         const std::vector<Camp*> fires = engine::FindObjectsOfType<Camp>();
         const std::vector<RockRestPosition*> spots = engine::FindObjectsOfType<RockRestPosition>();
         RockRestPosition* best = nullptr;
@@ -306,6 +413,10 @@ void LevelAutopilot::Step() {
         if (glm::length(Flat(pickUp->transform()->position() - me)) < DetourRange)
             return MoveToward(me, pickUp->transform()->position(), true);
     }
+
+    // The training level's markers lead; between its steps the player waits for the next.
+    if (glm::vec3 marker; TutorialMarker(marker)) return MoveToward(me, marker, false);
+    if (TutorialWaits()) return StopMoving();
 
     // The objective marker's target, else straight on up the valley.
     const auto* marker = engine::FindObjectOfType<ObjectiveMarker>();

@@ -16,6 +16,7 @@
 #include "engine/Component.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiDriver.h"
+#include "campaign/TutorialHandler.h"
 
 namespace app {
 
@@ -32,6 +33,10 @@ public:
     void Step();
     // True once the level-end screen has been reported.
     bool Finished() const { return finished_; }
+    // The level is the training level with its script running.
+    bool IsTutorial() const { return isTutorial_; }
+    // Taps the level-end screen's button back to the menu; true once it took the tap.
+    bool ContinueToMenu();
 
     // The stick finger's next position: none (lifted) or a screen point.
     bool stickHeld = false;
@@ -54,6 +59,16 @@ private:
     void MoveToward(const glm::vec3& from, const glm::vec3& to, bool walk);
     void StopMoving() { stickHeld = false; }
     bool Tap(const std::string& path);
+    // The path of a HUD control the touch hub knows; "" when the level has none.
+    std::string ControlPath(const engine::Component* control) const;
+    // Plays the step the tutorial holds the game for; true while one holds it.
+    bool PlayTutorialStep();
+    void ReportTutorial();
+    // Watches the level's first cut-scene and skips the others; true while one plays.
+    bool HandleCutScene();
+    // Where the tutorial sends the player; false when it sends nowhere.
+    bool TutorialMarker(glm::vec3& at) const;
+    bool TutorialWaits() const;
 
     engine::UiDriver ui_;
     std::mt19937_64 rng_;
@@ -80,6 +95,15 @@ private:
     int deaths_ = 0;
     bool dead_ = false;
     bool alive_ = false;
+    // the training level
+    engine::Ref<TutorialHandler> tutorial_;
+    bool isTutorial_ = false;
+    int tutorialStepSeen_ = -1;
+    float tutorialTapAt_ = -1.f; // real time of the next tap on what the overlay points at
+    // cut-scenes
+    int cutScenesSeen_ = 0;
+    float cutSceneSince_ = -1.f; // real time the playing one started
+    bool continued_ = false;
 };
 
 } // namespace app

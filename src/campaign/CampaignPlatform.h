@@ -39,6 +39,11 @@ public:
     virtual void LogGameAutoSaveBIEvent(const CampaignReport& report) = 0;
     virtual void LogHeroRespawnBIEvent(const CampaignReport& report) = 0;
     virtual void LogSettingsRestartBIEvent(const std::string& levelName) = 0;
+    // action: "start", "complete" or "skip"
+    virtual void LogCutSceneBIEvent(const std::string& cutSceneName, const std::string& action) = 0;
+    virtual void LogTutorialStartBIEvent(const std::string& tutorialId, const std::string& levelName) = 0;
+    virtual void LogTutorialStepBIEvent(const std::string& tutorialId, const std::string& levelName) = 0;
+    virtual void LogTutorialCompleteBIEvent(const std::string& tutorialId, const std::string& levelName) = 0;
 
     static std::shared_ptr<ICampaignPlatform>& Current();
     // The installed adapter while the facade exists, else null.

@@ -290,6 +290,14 @@ void Transform::SetAsLastSibling() {
     sib.push_back(this);
 }
 
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    const int at = std::clamp(index, 0, static_cast<int>(sib.size()));
+    sib.insert(sib.begin() + at, this);
+}
+
 void Transform::DetachChildren() {
     for (Transform* c : std::vector<Transform*>(children_)) c->SetParent(nullptr, true);
 }

@@ -99,6 +99,8 @@ public:
     bool IsChildOf(const Transform* other) const;
     int GetSiblingIndex() const;
     void SetAsLastSibling();
+    // Moves it to `index` among its siblings (clamped to the ends).
+    void SetSiblingIndex(int index);
     void DetachChildren();
 
     // Transforms that a system mirrors (colliders, bodies) and that moved, with their

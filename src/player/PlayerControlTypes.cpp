@@ -66,6 +66,9 @@ void RegisterTouchWidgets(engine::ComponentRegistry& r) {
                           .Field("durationThreshold", &kv_holdButton::durationThreshold);
     EventField(longPress, "onLongPress", &kv_holdButton::onLongPress);
     r.Register<kv_TouchCoolDown>("kv_TouchCoolDown").Field("coolDownTime", &kv_TouchCoolDown::coolDownTime);
+    auto& touchButton = r.Register<TButton>("TButton");
+    EventField(touchButton, "PointerDownEvent", &TButton::PointerDownEvent);
+    EventField(touchButton, "PointerDragEvent", &TButton::PointerDragEvent);
     r.Register<kv_TouchPad>("kv_TouchPad");
     EventField(r.Register<InputDragArea>("InputDragArea"), "OnDeltaChange", &InputDragArea::OnDeltaChange);
     r.Register<IgnoreUiRaycastWhenInactive>("IgnoreUiRaycastWhenInactive");

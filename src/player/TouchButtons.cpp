@@ -1,6 +1,7 @@
 #include "player/TouchButtons.h"
 
 #include "engine/Time.h"
+#include "engine/input/Input.h"
 
 using SelectionState = kv_TouchAndHoldButton::SelectionState;
 
@@ -101,4 +102,20 @@ bool kv_TouchCoolDown::CanClick() {
     if (now < _nextFire) return false;
     _nextFire = now + coolDownTime;
     return true;
+}
+
+// ---------------------------------------------------------------- touch button
+
+void TButton::Update() {
+    if (!engine::Input::GetKeyDown(engine::KeyCode::Space)) return;
+    PointerDownEvent.Invoke();
+    PointerDragEvent.Invoke();
+}
+
+void TButton::OnPointerDown(engine::PointerEventData&) { PointerDownEvent.Invoke(); }
+
+void TButton::OnDrag(engine::PointerEventData& eventData) {
+    if (!eventData.dragging) return;
+    PointerDownEvent.Invoke();
+    PointerDragEvent.Invoke();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The HUD's press-and-hold widgets: the attack button that tells a tap from a hold, the
-// weapon slot's long-press button, and the click cool-down of the evade and skill buttons.
+// weapon slot's long-press button, the click cool-down of the evade and skill buttons, and
+// the plain touch button that reports presses and drags.
 #include <string>
 
 #include "engine/Component.h"
@@ -78,4 +79,17 @@ public:
 
     // True (and the cool-down starts) when the last accepted click is `coolDownTime` ago.
     bool CanClick();
+};
+
+// Reports a press and a drag on its object (the tutorial overlay adds it to the control it
+// points at). A drag reports a press first; the space key going down reports both, so a
+// desktop player can go on too.
+class TButton : public engine::Component, public engine::IPointerDownHandler, public engine::IDragHandler {
+public:
+    engine::Event<> PointerDownEvent;
+    engine::Event<> PointerDragEvent;
+
+    void Update() override;
+    void OnPointerDown(engine::PointerEventData& eventData) override;
+    void OnDrag(engine::PointerEventData& eventData) override;
 };

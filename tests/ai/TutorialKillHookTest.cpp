@@ -163,6 +163,29 @@ TEST_F(TutorialKillHook, TheFirstCampEmptiedAtTheNextStepPreparesResting) {
     EXPECT_TRUE(tutorial->shown.empty());
 }
 
+// The last training target killed during the encounter's one-second wait: no live target
+// will ever come, so the script moves on at once and the kill counts for the next step.
+TEST_F(TutorialKillHook, TheFirstCampEmptiedDuringTheEncountersWaitMovesOnAndPreparesResting) {
+    tutorial->index = 2;
+    // The handler moves its step on when the hub says so.
+    Velqo::Framework::Events::Callback<> advance{[this] { ++tutorial->index; }};
+    kv_EventHandler::ShowNextTutorial.Add(advance);
+    kv_AIShooterHealth* first = Target(1);
+    kv_AIShooterHealth* last = Target(1);
+    auto* targeting = engine::Engine::Get().CreateGameObject("Player")->AddComponent<StandInTargeting>();
+    Kill(first);
+    Run(0.5f);
+    Kill(last);
+    EXPECT_EQ(nextRaised, 1) << "the script moved on at the kill";
+    EXPECT_EQ(tutorial->index, 3);
+    EXPECT_EQ(tutorial->restingPrepared, 1) << "as a kill at the next step does";
+    targeting->target = last->transform();
+    Run(2.f);
+    EXPECT_EQ(nextRaised, 1) << "the encounter is over: nothing more is raised";
+    EXPECT_EQ(tutorial->restingPrepared, 1);
+    kv_EventHandler::ShowNextTutorial.Remove(advance);
+}
+
 TEST_F(TutorialKillHook, TheSecondCampEmptiedAtTheSecondToLastStepShowsTheLastOneASecondLater) {
     tutorial->steps = 12;
     tutorial->index = 10;

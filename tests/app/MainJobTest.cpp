@@ -1,6 +1,6 @@
-// The main job on the first campaign level, run the way a player starts it: each run is a
-// child process (its own statics, its own stdout) playing Level_08 through the autopilot;
-// and the start-up errors it reports instead of starting.
+// The main job, run the way a player starts it: each run is a child process (its own
+// statics, its own stdout) playing the levels through the autopilot; and the start-up
+// errors it reports instead of starting.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,6 +153,8 @@ void ExpectALevelStory(const std::vector<std::string>& ms, int firstCamp) {
         EXPECT_EQ(nextCamp, kCamps + 1) << "a win clears every camp";
         ASSERT_GE(bossEntry, 0) << "a win goes through the boss";
         EXPECT_LT(bossEntry, IndexOf(ms, "camp " + std::to_string(kCamps) + " cleared"));
+        // The final video comes after the boss camp falls, and the level end waits for it.
+        EXPECT_GT(IndexOf(ms, "cut-scene CS4 started"), IndexOf(ms, "camp " + std::to_string(kCamps) + " cleared"));
     } else {
         EXPECT_EQ(ms.back().rfind("level end: lost", 0), 0u) << ms.back();
         EXPECT_LE(nextCamp, kCamps) << "a loss leaves the boss camp standing";
@@ -256,18 +258,26 @@ void ExpectTheRunsAnalytics(const std::vector<platform::analytics::JournalEvent>
         if (e.name == "c_game_auto_save") story.push_back("checkpoint " + ParameterOf(e, "last_checkpoint") + " saved");
         if (e.name == "c_mission_success" || e.name == "c_mission_fail") story.push_back(e.name);
     }
+    // In milestone order: each checkpoint saved and each level's end (the training's too).
     expected = {"c_session_begin GUEST_LOGIN"};
-    static const std::regex checkpoint("checkpoint [0-9]+ saved");
-    for (const std::string& m : ms)
-        if (std::regex_match(m, checkpoint)) expected.push_back(m);
+    static const std::regex checkpoint("checkpoint [0-9]+ saved"), levelEnd("level end: (TRAINING, )?(won|lost),.*");
+    for (const std::string& m : ms) {
+        std::smatch end;
+        if (std::regex_match(m, checkpoint))
+            expected.push_back(m);
+        else if (std::regex_match(m, end, levelEnd))
+            expected.push_back(end[2] == "won" ? "c_mission_success" : "c_mission_fail");
+    }
     ASSERT_FALSE(ms.empty());
-    expected.push_back(ms.back().starts_with("level end: won") ? "c_mission_success" : "c_mission_fail");
     EXPECT_EQ(story, expected);
     const auto heroStart = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.name == "c_hero_start"; });
     ASSERT_NE(heroStart, events.end()) << "the spawn sends its hero start";
     EXPECT_EQ(ParameterOf(*heroStart, "level_name"), "zerazo");
     const auto heroStarts = std::count_if(events.begin(), events.end(), [](const auto& e) { return e.name == "c_hero_start"; });
-    EXPECT_EQ(heroStarts, 1 + std::count(ms.begin(), ms.end(), "respawn")) << "one at the first spawn and one at each respawn";
+    const auto spawns = std::count_if(ms.begin(), ms.end(), [](const std::string& m) {
+        return m == "player spawned" || m == "respawn" || m.starts_with("resumed from checkpoint ");
+    });
+    EXPECT_EQ(heroStarts, spawns) << "one at each level's first spawn and one at each respawn";
     EXPECT_EQ(events.front().name, "c_session_begin");
 }
 } // namespace
@@ -278,17 +288,44 @@ TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
 
     const GameRun first = RunBrawler(args);
     ASSERT_EQ(first.exitCode, 0) << first.out.substr(first.out.size() > 4000 ? first.out.size() - 4000 : 0);
+    // The first play goes through the intro to the training level; its end leads back to
+    // the menu, whose play button now starts the campaign.
     const auto firstWindows = Windows(first.out);
     EXPECT_EQ(firstWindows, (std::vector<std::string>{"terms_conditions", "connect_platform", "player name", "room list",
-                                                      "scene_loading_ui"}));
+                                                      "scene_loading_ui", "room list", "scene_loading_ui"}));
     EXPECT_NE(first.out.find("autopilot: accepted the terms of use"), std::string::npos);
     EXPECT_TRUE(std::regex_search(first.out, std::regex("autopilot: confirmed the name \"Guest [0-9]+\"")));
+    EXPECT_EQ(ScenesLoaded(first.out),
+              std::vector<std::string>({"Boot", "MainMenu", "Level_Tutorial", "MainMenu", "Level_08"}));
     auto ms = Milestones(first.out);
     ASSERT_FALSE(ms.empty());
     EXPECT_EQ(ms.front(), "signed in");
-    EXPECT_TRUE(Has(ms, "player spawned"));
-    ExpectALevelStory(ms, 1);
-    EXPECT_EQ(ScenesLoaded(first.out), std::vector<std::string>({"Boot", "MainMenu", "Level_08"}));
+    const auto trainingEnd = std::find_if(ms.begin(), ms.end(), [](const std::string& m) { return m.starts_with("level end: "); });
+    ASSERT_NE(trainingEnd, ms.end());
+    static const std::regex training("level end: TRAINING, won, GRADE [SAD], score [0-9]+, time [0-9:]+");
+    EXPECT_TRUE(std::regex_match(*trainingEnd, training)) << *trainingEnd;
+    const std::vector<std::string> tutorial(ms.begin(), trainingEnd + 1), campaign(trainingEnd + 1, ms.end());
+    // The intro is watched before the training level starts.
+    EXPECT_LT(IndexOf(tutorial, "cut-scene Intro started"), IndexOf(tutorial, "cut-scene Intro watched"));
+    EXPECT_LT(IndexOf(tutorial, "cut-scene Intro watched"), IndexOf(tutorial, "player spawned"));
+    // Every step in order, both camps, and the completion before the end.
+    int lastStep = -1;
+    static const std::regex step("tutorial step ([0-9]+) .*");
+    for (const std::string& m : tutorial)
+        if (std::smatch sm; std::regex_match(m, sm, step)) {
+            EXPECT_EQ(std::stoi(sm[1]), lastStep + 1) << m;
+            lastStep = std::stoi(sm[1]);
+        }
+    EXPECT_EQ(lastStep, 11);
+    EXPECT_LT(IndexOf(tutorial, "camp 1 cleared"), IndexOf(tutorial, "camp 2 cleared"));
+    EXPECT_LT(IndexOf(tutorial, "tutorial complete"), static_cast<int>(tutorial.size()) - 1);
+    for (const char* control : {"swiped to look around", "tapped Hand_Attack where the tutorial points",
+                                "tapped Hand_SK1 where the tutorial points", "tapped Rest where the tutorial points",
+                                "tapped FightMode where the tutorial points", "closed the picture panel"})
+        EXPECT_NE(first.out.find(std::string("autopilot: ") + control), std::string::npos) << control;
+    ASSERT_FALSE(campaign.empty());
+    EXPECT_EQ(campaign.front(), "player spawned");
+    ExpectALevelStory(campaign, 1);
     const auto firstEvents = Journal(dir);
     ExpectTheRunsAnalytics(firstEvents, ms);
 

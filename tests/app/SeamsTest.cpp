@@ -42,8 +42,8 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         ASSERT_TRUE(StepUntilScene("MainMenu", 30.f)) << "the boot scene goes on to the menu";
         // What the menu still waits for: pieces the game doesn't have yet.
         EXPECT_EQ(UnboundNames(Seams::Where::Menu),
-                  (std::vector<std::string>{"MatchHooks::IsTutorialComplete", "MatchHooks::GameText",
-                                            "kv_LobbyUI::NameFilter", "LobbyAudioHooks::BackgroundVolume"}));
+                  (std::vector<std::string>{"MatchHooks::GameText", "kv_LobbyUI::NameFilter",
+                                            "LobbyAudioHooks::BackgroundVolume"}));
         // The boot scene silences the log, as a release build does; the level's report is read here.
         engine::Debug::loggerEnabled() = true;
         engine::Debug::ClearCapture();
@@ -54,7 +54,7 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         // in-match HUD, crosshair, music manager, inventory, cover points, honor
         // road, game texts, account client and developer tools.
         const std::vector<std::string> levelWaits{
-            "MatchHooks::IsTutorialComplete", "MatchHooks::EquippedCharacterSkin", "MatchHooks::GameText",
+            "MatchHooks::EquippedCharacterSkin", "MatchHooks::GameText",
             "MatchHooks::HonorFromScore", "IMatchHud", "IMatchCrosshair", "IMatchAccount",
             "IWeaponHud", "IPlayerHud", "ICrosshair", "IPlayerAudioCues", "IEquippedInventory", "IScreenFade",
             "IHudNotificationBar", "IPatrolPointSource", "IEnemyKillFeed",
@@ -71,6 +71,11 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
                                               [&](const engine::LogEntry& e) { return e.message.starts_with(line); });
             EXPECT_EQ(logged, std::count(menu.begin(), menu.end(), name) ? 0 : 1) << line;
         }
+        // The training level waits for the same pieces.
+        engine::SceneManager::LoadScene("Level_Tutorial");
+        ASSERT_TRUE(StepUntilScene("Level_Tutorial", 5.f));
+        engine::Engine::Get().Run(3.f, 1.f / 30.f);
+        EXPECT_EQ(UnboundNames(Seams::Where::Level), levelWaits);
     }
     std::filesystem::remove_all(dir);
 }

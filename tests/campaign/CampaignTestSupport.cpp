@@ -129,6 +129,29 @@ void FakePlatform::SetUserData(const std::string& key, const std::string& value)
     if (started) userData[key] = value;
 }
 
+void SmallScene::Open(const std::string& name, const std::string& json, const std::vector<std::string>& copies,
+                      const std::function<void()>& beforeLoad) {
+    engine::Engine::Reset();
+    RegisterCampaignTypes();
+    data = std::make_unique<TempData>();
+    data->Copy("GameData.json");
+    for (const std::string& file : copies) data->Copy(file);
+    data->Write("scenes/build.json", R"({"scenes": [")" + name + R"("]})");
+    data->Write("scenes/" + name + ".json", json);
+    platform = std::make_shared<FakePlatform>();
+    ICampaignPlatform::Current() = platform;
+    if (beforeLoad) beforeLoad();
+    engine::SceneManager::LoadScene(name);
+    engine::Engine::Get().Step(1.f / 60.f);
+}
+
+void SmallScene::TearDown() {
+    engine::Engine::Reset();
+    ICampaignPlatform::Current().reset();
+    data.reset();
+    engine::Time::SetTimeScale(1.f);
+}
+
 void CampaignLevel::SetUp() {
     engine::Engine::Reset();
     engine::Debug::ClearCapture();

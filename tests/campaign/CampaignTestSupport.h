@@ -61,6 +61,18 @@ public:
     void LogGameAutoSaveBIEvent(const CampaignReport& r) override { Record("auto save", r); }
     void LogHeroRespawnBIEvent(const CampaignReport& r) override { Record("hero respawn", r); }
     void LogSettingsRestartBIEvent(const std::string& level) override { events.push_back("settings restart " + level); }
+    void LogCutSceneBIEvent(const std::string& name, const std::string& action) override {
+        events.push_back("cut-scene " + name + " " + action);
+    }
+    void LogTutorialStartBIEvent(const std::string& id, const std::string& level) override {
+        events.push_back("tutorial start " + id + " " + level);
+    }
+    void LogTutorialStepBIEvent(const std::string& id, const std::string& level) override {
+        events.push_back("tutorial step " + id + " " + level);
+    }
+    void LogTutorialCompleteBIEvent(const std::string& id, const std::string& level) override {
+        events.push_back("tutorial complete " + id + " " + level);
+    }
 
 private:
     void Record(const std::string& what, const CampaignReport& r) {
@@ -73,6 +85,20 @@ class RecordingNotifications : public engine::Component, public IHudNotification
 public:
     std::vector<std::string> messages;
     void PushNotification(const std::string& message, bool) override { messages.push_back(message); }
+};
+
+// One scene of the test's own (with the data files it names copied from the repository)
+// on a private data root and the platform stand-in; torn down with the engine.
+class SmallScene : public ::testing::Test {
+protected:
+    void TearDown() override;
+    // Registers the campaign's types, writes the scene and loads it (one frame run);
+    // `beforeLoad` runs on the fresh engine first.
+    void Open(const std::string& name, const std::string& json, const std::vector<std::string>& copies,
+              const std::function<void()>& beforeLoad = {});
+
+    std::unique_ptr<TempData> data;
+    std::shared_ptr<FakePlatform> platform;
 };
 
 // The campaign test level, "Level_Test" (or the same level under the tutorial's name).

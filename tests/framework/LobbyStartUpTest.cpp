@@ -1,5 +1,11 @@
 // The menu's start-up sequence against a scripted platform, on the real menu scene.
+#include <cctype>
+
 #include "LobbyTestSupport.h"
+#include "engine/media/VideoPlayer.h"
+#include "framework/boot/UI_SceneLoading.h"
+#include "framework/match/MatchHooks.h"
+#include "framework/match/kv_EventHandler.h"
 
 namespace {
 
@@ -58,6 +64,60 @@ TEST_F(LobbyFixture, NoNetworkShowsTheDisconnectPanelOverHomeAndStartsNothing) {
     EXPECT_NE(ui.ReadText("MenuCanvas/DisconnectCause").find("ServerTimeout"), std::string::npos);
     EXPECT_TRUE(engine::Debug::CapturedContains("Failed to connect to server, cause: ServerTimeout"));
 }
+
+// The play button plays the intro video once per run; its end, or a skip, starts the
+// campaign: the tutorial until it is complete, then the first level.
+struct PlayCase {
+    const char* what;
+    bool introPlayed; // earlier in this run
+    bool tutorialComplete;
+    bool skip;
+    const char* scene;
+};
+
+class LobbyPlay : public LobbyFixture, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(LobbyPlay, TheIntroPlaysOnceAndItsEndOrASkipStartsTheCampaign) {
+    const PlayCase& c = GetParam();
+    platform::PlayerPrefs::SetInt("terms_conditions", 1);
+    platform->userData["orvo.game.username"] = "Brick";
+    MatchHooks::IsTutorialComplete() = [done = c.tutorialComplete] { return done; };
+    IntroStandIn::played = c.introPlayed;
+    OpenMenu();
+    ASSERT_TRUE(RunUntilWindow("connect_platform"));
+    ServicesReady();
+    ASSERT_TRUE(RunUntilWindow("room list", 5));
+    RunFor(0.5f); // the home window fades in
+    const engine::UiResult play = ui.Click("MenuCanvas/room list/Play");
+    ASSERT_TRUE(play) << play.reason;
+    auto* video = engine::FindObjectOfType<engine::VideoPlayer>();
+    ASSERT_NE(video, nullptr);
+    if (!c.introPlayed) {
+        EXPECT_TRUE(video->isPlaying()) << "the intro plays";
+        RunFor(1.f);
+        EXPECT_EQ(kv_LobbyUI::Instance()->currentWindow, "room list") << "nothing starts while it plays";
+        if (c.skip) kv_EventHandler::eventCutSceneSkipped.Invoke();
+        // Watched: the campaign starts as the clip ends (the level itself is not loaded here).
+        ASSERT_TRUE(RunUntilWindow("scene_loading_ui", static_cast<int>(video->clip.length * 60.f)));
+    } else {
+        EXPECT_FALSE(video->isPlaying()) << "played once in this run";
+        EXPECT_EQ(kv_LobbyUI::Instance()->currentWindow, "scene_loading_ui");
+    }
+    auto* loading = engine::FindObjectOfType<UI_SceneLoading>(true);
+    ASSERT_TRUE(loading && loading->sceneLoadOp);
+    EXPECT_EQ(loading->sceneLoadOp->sceneName, c.scene);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LobbyPlay,
+                         ::testing::Values(PlayCase{"first launch, watched", false, false, false, "Level_Tutorial"},
+                                           PlayCase{"tutorial done, skipped", false, true, true, "Level_08"},
+                                           PlayCase{"second play of the run", true, true, false, "Level_08"}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 struct AfterMilestoneCase {
     const char* what;

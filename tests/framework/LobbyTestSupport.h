@@ -84,6 +84,15 @@ protected:
         // The menu scene's services object is the services layer's; a plain object stands in.
         engine::ComponentRegistry::Get().Register<Placeholder>("PlatformServices");
         engine::ComponentRegistry::Get().Register<StatusPlaceholder>("ConnectPlatformStatus");
+        IntroStandIn::played = false;
+        auto ignore = [](auto&, const engine::Json&, engine::DecodeContext&) {};
+        engine::ComponentRegistry::Get()
+            .Register<IntroStandIn>("CutSceneModuleHandler")
+            .Field("CutScenePlayer", &IntroStandIn::CutScenePlayer)
+            .Field("tempIntroClip", &IntroStandIn::tempIntroClip)
+            .Custom("CutSceneUI", ignore)
+            .Custom("pathSO", ignore)
+            .Custom("TextureTargetRef", ignore);
         dir = fs::temp_directory_path() / ("lobby-test-" + std::to_string(std::random_device{}()));
         ASSERT_TRUE(platform::PlayerPrefs::Open(dir));
         platform = std::make_shared<ScriptedPlatform>();
@@ -100,6 +109,20 @@ protected:
     // One type per name: the registry keeps one name per type.
     struct Placeholder : engine::Component {};
     struct StatusPlaceholder : engine::Component {};
+    // The menu's video handler is the campaign's; this one plays the intro on the scene's player.
+    struct IntroStandIn : engine::Component, IIntroClipPlayer {
+        static inline bool played = false;
+        engine::Ref<engine::VideoPlayer> CutScenePlayer;
+        engine::VideoClip tempIntroClip;
+        bool IsIntroClipPlayed() const override { return played; }
+        void PlayIntroClip() override {
+            if (played || !CutScenePlayer) return;
+            CutScenePlayer->clip = tempIntroClip;
+            CutScenePlayer->Play();
+            played = true;
+        }
+        engine::Event<engine::VideoPlayer*>& VideoEnded() override { return CutScenePlayer->loopPointReached; }
+    };
 
     // Every test starts as a first launch: the settings asset not loaded (a test may
     // change the held asset; it is dropped again afterwards), no kick flags, no music.

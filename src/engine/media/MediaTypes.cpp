@@ -8,6 +8,7 @@
 #include "engine/media/ImpulseSource.h"
 #include "engine/media/ParticleSystem.h"
 #include "engine/media/PostProcessing.h"
+#include "engine/media/RenderTexture.h"
 #include "engine/media/TargetGroup.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/media/VirtualCamera.h"
@@ -42,6 +43,10 @@ void RegisterMediaTypes() {
         .Field("name", &VideoClip::name)
         .Field("length", &VideoClip::length)
         .Field("frameRate", &VideoClip::frameRate);
+    reg.RegisterStruct<RenderTexture>("RenderTexture")
+        .Field("name", &RenderTexture::name)
+        .Field("width", &RenderTexture::width)
+        .Field("height", &RenderTexture::height);
 
     reg.Register<AudioSource>("AudioSource")
         .Field("clip", &AudioSource::clip)

@@ -13,6 +13,7 @@ void RegisterLobbyTypes() {
                     [] { return static_cast<bool>(kv_LobbyUI::NameFilter()); }});
     Seams::Declare({"LobbyAudioHooks::BackgroundVolume", {Where::Menu}, "the audio manager",
                     [] { return static_cast<bool>(LobbyAudioHooks::BackgroundVolume()); }});
+    Seams::DeclareInterface<IIntroClipPlayer>("IIntroClipPlayer", {Where::Menu}, "the video cut-scenes");
     auto& r = engine::ComponentRegistry::Get();
     r.RegisterStruct<WindowUI>("WindowUI")
         .Field("Name", &WindowUI::Name)

@@ -12,6 +12,7 @@
 #include "engine/media/Audio.h"
 #include "framework/lobby/LobbyPlatform.h"
 #include "framework/lobby/kv_Lobby.h"
+#include "framework/match/kv_EventHandler.h"
 #include "framework/settings/PropertiesKeys.h"
 #include "framework/settings/kv_GameData.h"
 #include "platform/network/NetworkClient.h"
@@ -102,6 +103,22 @@ void kv_LobbyUI::Awake() {
     bind("OnChangePushToTalk", &kv_LobbyUI::OnChangePushToTalk);
 }
 
+void kv_LobbyUI::OnDisable() { ListenToIntro(false); }
+
+void kv_LobbyUI::ListenToIntro(bool listen) {
+    if (listen == listeningToIntro_) return;
+    IIntroClipPlayer* intro = cutSceneHandler.get();
+    if (listen && !intro) return;
+    listeningToIntro_ = listen;
+    if (listen) {
+        intro->VideoEnded().AddListener(this, &kv_LobbyUI::OnIntroVideoEnded);
+        kv_EventHandler::eventCutSceneSkipped.Add({this, &kv_LobbyUI::StartSinglePlayerCampaign});
+        return;
+    }
+    if (intro) intro->VideoEnded().RemoveListener(this, &kv_LobbyUI::OnIntroVideoEnded);
+    kv_EventHandler::eventCutSceneSkipped.Remove({this, &kv_LobbyUI::StartSinglePlayerCampaign});
+}
+
 void kv_LobbyUI::OnDestroy() {
     if (Cached().get() == this) Cached().reset();
 }
@@ -161,6 +178,8 @@ void kv_LobbyUI::InitialSetup() {
         BlackScreen->gameObject()->SetActive(true);
         BlackScreen->alpha = 1.f;
     }
+    if (!cutSceneHandler) cutSceneHandler = FindImplementation<IIntroClipPlayer>();
+    ListenToIntro(true);
     UpdatePlayerNameLabels(platform::NetworkClient::NickName());
     engine::Screen::sleepTimeout() = engine::SleepTimeout::SystemSetting;
 }
@@ -176,8 +195,14 @@ void kv_LobbyUI::UpdateCoinsText() {
 }
 
 void kv_LobbyUI::StartIntroClip() {
-    // The intro video player is not part of this menu yet; without a cut-scene handler
-    // the play action does nothing. The menu's play button starts the campaign directly.
+    IIntroClipPlayer* intro = cutSceneHandler.get();
+    if (!intro) return;
+    if (intro->IsIntroClipPlayed()) {
+        StartSinglePlayerCampaign();
+        return;
+    }
+    // The video's end or a skip starts the campaign (InitialSetup).
+    intro->PlayIntroClip();
 }
 
 void kv_LobbyUI::StartSinglePlayer() { StartSinglePlayerCampaign(); }

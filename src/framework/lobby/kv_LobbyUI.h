@@ -16,6 +16,8 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
+#include "engine/media/VideoPlayer.h"
+#include "framework/match/InterfaceRef.h"
 
 struct WindowUI {
     std::string Name;
@@ -29,6 +31,17 @@ struct WindowUI {
 struct PopUpWindows {
     std::string Name;
     engine::Ref<engine::GameObject> Window;
+};
+
+// The menu's intro video (the campaign's video cut-scene handler in the menu scene).
+class IIntroClipPlayer {
+public:
+    virtual ~IIntroClipPlayer() = default;
+    // The intro has been played in this run of the game.
+    virtual bool IsIntroClipPlayed() const = 0;
+    virtual void PlayIntroClip() = 0;
+    // Raised when the video it plays reaches its end.
+    virtual engine::Event<engine::VideoPlayer*>& VideoEnded() = 0;
 };
 
 class kv_LobbyUI : public engine::Component {
@@ -50,6 +63,7 @@ public:
     engine::Ref<engine::InputField> PlayerNameField;
     engine::Ref<engine::Button> okButtonInPlayerNamePopup;
     engine::Ref<engine::InputField> PasswordField; // the "user password" window's field
+    InterfaceRef<IIntroClipPlayer> cutSceneHandler; // found in the scene when not set
 
     // user settings (the working copy; LoadSettings reads them, Save writes them)
     int m_currentQuality = 3;
@@ -93,6 +107,7 @@ public:
     static std::function<bool(const std::string&)>& NameFilter();
 
     void Awake() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     void ChangeWindow(const std::string& name);
@@ -149,4 +164,8 @@ public:
 
 private:
     engine::Routine DoChangeWindow(WindowUI target);
+    void OnIntroVideoEnded(engine::VideoPlayer*) { StartSinglePlayer(); }
+    // The intro's end and skip start the campaign while the window system is set up.
+    void ListenToIntro(bool listen);
+    bool listeningToIntro_ = false;
 };

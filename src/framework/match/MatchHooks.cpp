@@ -21,6 +21,7 @@ void MatchHooks::DeclareSeams() {
     using Seams::Where;
     Seams::Declare({"MatchHooks::IsTutorialComplete", {Where::Menu, Where::Level}, "the tutorial flow",
                     Seams::Installed(g_isTutorialComplete)});
+    Seams::Declare({"MatchHooks::ForceTutorial", {Where::Level}, "the tutorial flow", Seams::Installed(g_forceTutorial)});
     Seams::Declare({"MatchHooks::EquippedCharacterSkin", {Where::Level}, "the front end's inventory",
                     Seams::Installed(g_equippedCharacterSkin)});
     Seams::Declare({"MatchHooks::GameText", {Where::Menu, Where::Level}, "the game texts table", Seams::Installed(g_gameText)});
