@@ -46,7 +46,7 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         // What the menu still waits for: pieces the game doesn't have yet.
         EXPECT_EQ(UnboundNames(Seams::Where::Menu),
                   (std::vector<std::string>{"MatchHooks::IsTutorialComplete", "MatchHooks::GameText",
-                                            "kv_LobbyUI::NameFilter", "LobbyAudioHooks::BackgroundVolume"}));
+                                            "kv_LobbyUI::NameFilter"}));
         // The boot scene silences the log, as a release build does; the level's report is read here.
         engine::Debug::loggerEnabled() = true;
         engine::Debug::ClearCapture();

@@ -18,8 +18,11 @@
 #include "framework/audio/RiverSFXFollow.h"
 #include "framework/audio/SFXTriggerActivatedComponent.h"
 #include "framework/audio/SoundTriggerController.h"
+#include "framework/audio/kv_AudioController.h"
+#include "framework/audio/kv_AudioFader.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/match/kv_GameManager.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "platform/spline/RiverSpline.h"
 #include "support/MusicRig.h"
 
@@ -200,8 +203,9 @@ TEST_F(Audio, ALevelLoadedAfterTheBossFreesTheMusicAndCancelsTheLoopSwitch) {
 }
 
 TEST_F(Audio, ALaterCopyDestroysItselfAndTheFirstStays) {
-    testsupport::MusicRig copy = testsupport::MakeMusicRig();
+    const engine::Ref<AudioManager> copy(testsupport::MakeMusicRig().manager);
     Frames(1);
+    EXPECT_FALSE(copy) << "the later copy destroyed itself";
     EXPECT_EQ(AudioManager::Instance(), rig.manager);
     EXPECT_EQ(engine::FindObjectsOfType<AudioManager>().size(), 1u);
     kv_EventHandler::TriggerBossEntry.Invoke();
@@ -394,6 +398,88 @@ TEST_F(River, FewerThanTwoWaypointsStaySilent) {
     Seconds(3.f);
     EXPECT_FLOAT_EQ(Emitter().x, 50.f) << "nothing to follow";
     EXPECT_FALSE(source->isPlaying());
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- menu music and fader
+
+class MenuAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        platform::PlayerPrefs::DeleteAll();
+        engine::Engine::Get().CreateScene("MainMenu", 1);
+    }
+    void TearDown() override {
+        engine::Engine::Reset();
+        platform::PlayerPrefs::DeleteAll();
+    }
+    void Seconds(float s) {
+        for (int i = 0; i * kFrame < s; ++i) engine::Engine::Get().Step(kFrame);
+    }
+};
+
+TEST_F(MenuAudio, TheMenuMusicFadesUpSlowlyToTheStoredMaximum) {
+    platform::PlayerPrefs::SetFloat("orvo.settings.backvolume", 0.2f);
+    auto* controller = engine::Engine::Get().CreateGameObject("AudioController")->AddComponent<kv_AudioController>();
+    EXPECT_FLOAT_EQ(controller->MaxBackgroundVolume, 0.2f) << "read when enabled";
+    controller->PlayBackground();
+    EXPECT_FALSE(controller->isBackgroundPlaying()) << "no clip, no music";
+    controller->BackgroundClip = {"music_menu", 140.f};
+    controller->PlayBackground();
+    ASSERT_NE(controller->backgroundSource.get(), nullptr) << "a source is added when missing";
+    EXPECT_TRUE(controller->isBackgroundPlaying());
+    EXPECT_TRUE(controller->backgroundSource->loop);
+    Seconds(10.f);
+    EXPECT_NEAR(controller->backgroundSource->volume, 0.1f, 0.005f) << "0.01 per second";
+    Seconds(15.f);
+    EXPECT_FLOAT_EQ(controller->backgroundSource->volume, 0.2f);
+    controller->PlayBackground();
+    Seconds(1.f);
+    controller->BackgroundVolume(0.7f);
+    Seconds(5.f);
+    EXPECT_FLOAT_EQ(controller->backgroundSource->volume, 0.7f) << "the player's choice ends the fade";
+    controller->StopBackground();
+    EXPECT_FALSE(controller->isBackgroundPlaying());
+}
+
+TEST_F(MenuAudio, TheBankFindsClipsByName) {
+    auto* controller = engine::Engine::Get().CreateGameObject("AudioController")->AddComponent<kv_AudioController>();
+    EXPECT_EQ(controller->GetAudioInfo("click"), nullptr);
+    auto bank = std::make_shared<kv_AudioBank>();
+    bank->AudioBank = {{"click", {"ui_click", 0.2f}}, {"reward", {"ui_reward", 1.6f}, 1.f}};
+    controller->AudioBank = bank;
+    ASSERT_NE(controller->GetAudioInfo("reward"), nullptr);
+    EXPECT_EQ(controller->GetAudioInfo("reward")->Clip.name, "ui_reward");
+    EXPECT_FLOAT_EQ(controller->GetAudioInfo("click")->Volume, 0.9f);
+    EXPECT_EQ(controller->GetAudioInfo("missing"), nullptr);
+}
+
+TEST_F(MenuAudio, AFaderOfTwoSecondsFollowsItsCurveToTheTarget) {
+    auto& e = engine::Engine::Get();
+    e.BeginBuild(); // fields before OnEnable, as a scene file sets them
+    engine::GameObject* go = e.CreateGameObject("Speaker");
+    auto* source = go->AddComponent<AudioSource>();
+    source->clip = {"ambience", 60.f};
+    source->playOnAwake = false;
+    source->volume = 0.8f;
+    auto* fader = go->AddComponent<kv_AudioFader>();
+    fader->FadeDutation = 2.f;
+    fader->Delay = 0.5f;
+    fader->FadeInCurve = {{0.f, 0.f}, {0.5f, 0.25f}, {1.f, 1.f}}; // slow, then fast
+    e.EndBuild();
+    EXPECT_FLOAT_EQ(source->volume, 0.f);
+    Seconds(0.4f);
+    EXPECT_FALSE(source->isPlaying()) << "waits its delay";
+    Seconds(1.1f); // 1 s into the fade: halfway along the curve
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_NEAR(source->volume, 0.25f, 0.02f);
+    Seconds(1.1f);
+    EXPECT_FLOAT_EQ(source->volume, 1.f);
+    EXPECT_FLOAT_EQ(fader->EvaluateCurve(0.75f), 0.625f);
 }
 
 } // namespace
