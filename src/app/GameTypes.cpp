@@ -7,6 +7,7 @@
 #include "campaign/CampaignRegistration.h"
 #include "combat/CombatTypes.h"
 #include "engine/EngineTypes.h"
+#include "framework/audio/AudioTypes.h"
 #include "framework/boot/BootTypes.h"
 #include "framework/lobby/LobbyTypes.h"
 #include "framework/match/MatchRegistration.h"
@@ -25,6 +26,7 @@ void RegisterGameTypes() {
     RegisterSettingsTypes();
     RegisterMatchTypes();
     RegisterBootTypes();
+    RegisterAudioTypes();
     RegisterLobbyTypes();
     RegisterServiceTypes();
     Velqo::Framework::RegisterTriggerTypes();

@@ -17,6 +17,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/audio/AudioManager.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/match/kv_Extensions.h"
 #include "framework/match/kv_GameManager.h"
@@ -153,6 +154,23 @@ bool LevelAutopilot::ContinueToMenu() {
     return continued_;
 }
 
+void LevelAutopilot::ReportMusic() {
+    const AudioManager* music = AudioManager::Instance();
+    const engine::AudioSource* channel = music ? music->audioSource() : nullptr;
+    if (!channel || !channel->isPlaying()) return;
+    const engine::AudioClip& clip = channel->clip;
+    std::string state;
+    if (clip == music->Exploring)
+        state = "exploring";
+    else if (clip == music->Engaged || clip == music->Engaged2ndPart)
+        state = "combat";
+    else if (clip == music->FinalCombatMusic || clip == music->FinalCombatMusicLoop)
+        state = "boss";
+    if (state.empty() || state == musicState_) return;
+    musicState_ = state;
+    say_("milestone: music " + state);
+}
+
 void LevelAutopilot::OnLevelComplete(bool) {
     if (levelEnded_) return;
     levelEnded_ = true;
@@ -287,6 +305,7 @@ void LevelAutopilot::MoveToward(const glm::vec3& from, const glm::vec3& to, bool
 
 void LevelAutopilot::Step() {
     now_ = engine::Time::time();
+    ReportMusic();
     if (!listenerObject_) {
         listenerObject_ = engine::Engine::Get().CreateGameObject("LevelAutopilot");
         auto* l = listenerObject_->AddComponent<Listener>();

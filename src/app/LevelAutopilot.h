@@ -54,6 +54,8 @@ private:
     void OnBossEntry();
     void OnLevelComplete(bool shown);
     void ReportLevelEnd();
+    // The music's state (exploring, combat, boss) when what channel 0 plays changes it.
+    void ReportMusic();
 
     // Walks toward a world point; `walk` keeps the stick short of a run.
     void MoveToward(const glm::vec3& from, const glm::vec3& to, bool walk);
@@ -93,6 +95,7 @@ private:
     float sidestepUntil_ = 0.f;
     float sidestepSign_ = 1.f;
     int deaths_ = 0;
+    std::string musicState_;
     bool dead_ = false;
     bool alive_ = false;
     // the training level

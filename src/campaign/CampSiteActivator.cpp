@@ -4,15 +4,6 @@
 #include "engine/Transform.h"
 #include "framework/match/kv_GameManager.h"
 
-bool IsLocalPlayerCollider(const engine::Collider* other) {
-    kv_GameManager* gm = kv_GameManager::Instance();
-    engine::GameObject* player = gm ? gm->LocalPlayer.get() : nullptr;
-    if (!other || !player) return false;
-    for (const engine::Transform* t = other->transform(); t; t = t->parent())
-        if (t->gameObject() == player) return true;
-    return false;
-}
-
 void CampSiteActivator::Start() {
     // Headless there is no renderer to switch off; the volume only has to be a trigger.
     for (engine::Collider* collider : gameObject()->GetComponents<engine::Collider>()) collider->isTrigger = true;

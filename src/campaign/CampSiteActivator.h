@@ -5,9 +5,7 @@
 #include "engine/Component.h"
 #include "engine/physics/Collider.h"
 #include "framework/events/Multicast.h"
-
-// The collider belongs to the local player's object (or one of its children).
-bool IsLocalPlayerCollider(const engine::Collider* other);
+#include "framework/match/kv_GameManager.h"
 
 class CampSiteActivator : public engine::Component, public ICampSite {
 public:

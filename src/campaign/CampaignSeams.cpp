@@ -12,7 +12,6 @@ void DeclareCampaignSeams() {
     Seams::DeclareInterface<IPauseMenuState>("IPauseMenuState", {Where::Level}, "the in-level UI references");
     Seams::DeclareInterface<IHonorRoad>("IHonorRoad", {Where::Level}, "the honor road");
     Seams::DeclareInterface<IOptionsCanvas>("IOptionsCanvas", {Where::Level}, "the in-level UI references");
-    Seams::DeclareInterface<IBackgroundMusic>("IBackgroundMusic", {Where::Level}, "the music manager");
     Seams::Declare({"CampaignHooks::LoadIgnoringMapProgressData", {Where::Level}, "the developer tools",
                     CampaignHooks::LoadIgnoringMapProgressDataInstalled()});
     Seams::Declare({"ICampaignPlatform", {Where::Level}, "the game session",

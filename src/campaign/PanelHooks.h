@@ -1,7 +1,7 @@
 #pragma once
-// What the in-level panels ask of the front end's honor road and options canvas and of the
-// level's music manager. Each is implemented on one of that piece's components (found
-// through the engine's index); without one a panel skips that step.
+// What the in-level panels ask of the front end's honor road and options canvas. Each is
+// implemented on one of that piece's components (found through the engine's index); without
+// one a panel skips that step.
 #include <string>
 
 // The honor road of the front end, as the level-end screen uses it.
@@ -21,12 +21,4 @@ class IOptionsCanvas {
 public:
     virtual ~IOptionsCanvas() = default;
     virtual void ToggleOptionsCanvas(bool show) = 0;
-};
-
-// The level's music manager: the background music switch of the pause screen.
-class IBackgroundMusic {
-public:
-    virtual ~IBackgroundMusic() = default;
-    virtual bool IsBackgroundMusicEnabled() const = 0;
-    virtual void SetBackgroundMusicEnabled(bool enabled) = 0;
 };

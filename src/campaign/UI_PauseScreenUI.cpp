@@ -44,7 +44,7 @@ void UI_PauseScreenUI::SetActive(engine::GameObject* go, bool active) {
 
 // The screen may show before its first Start, so the parts are also looked up when shown.
 void UI_PauseScreenUI::FindParts() {
-    if (!audioManager) audioManager = FindImplementation<IBackgroundMusic>();
+    if (!audioManager) audioManager = engine::Ref<AudioManager>(AudioManager::Instance());
     if (!platformServices) platformServices = ICampaignPlatform::Facade();
 }
 
@@ -53,7 +53,7 @@ void UI_PauseScreenUI::Start() { FindParts(); }
 void UI_PauseScreenUI::OnEnable() {
     FindParts();
     shown_ = true;
-    const IBackgroundMusic* music = audioManager.get();
+    const AudioManager* music = audioManager.get();
     if (engine::Text* label = soundBtnText.get())
         label->text = music && music->IsBackgroundMusicEnabled() ? AudioOff : AudioOn;
     PauseGame(true);
@@ -111,7 +111,7 @@ void UI_PauseScreenUI::OnRestartClick() {
 }
 
 void UI_PauseScreenUI::OnSoundClick() {
-    IBackgroundMusic* music = audioManager.get();
+    AudioManager* music = audioManager.get();
     if (!music) return;
     engine::Text* label = soundBtnText.get();
     if (music->IsBackgroundMusicEnabled()) {

@@ -11,6 +11,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Graphic.h"
+#include "framework/audio/AudioManager.h"
 #include "framework/match/InterfaceRef.h"
 
 class UI_PauseScreenUI : public engine::Component {
@@ -20,7 +21,7 @@ public:
     engine::Ref<engine::GameObject> Btn_Tutorial;
     engine::Ref<engine::Text> soundBtnText;
     std::shared_ptr<ICampaignPlatform> platformServices;
-    InterfaceRef<IBackgroundMusic> audioManager;
+    engine::Ref<AudioManager> audioManager;
     bool LeaveGame = false;
 
     static constexpr const char* TutorialScene = "Level_Tutorial";

@@ -29,7 +29,6 @@ SavedPlayerRecord SavedPlayer() {
 
 IWeaponHud* WeaponHud() { return FindImplementation<IWeaponHud>(); }
 IPlayerHud* PlayerHud() { return FindImplementation<IPlayerHud>(); }
-IPlayerAudioCues* AudioCues() { return FindImplementation<IPlayerAudioCues>(); }
 ICrosshair* Crosshair() { return FindImplementation<ICrosshair>(); }
 
 int TutorialStepIndex() {

@@ -132,14 +132,6 @@ struct PlayerTouchEvents {
     static inline Velqo::Framework::Events::Multicast<> OnCrouch;
 };
 
-// The level's music manager: combat music and the low-health heartbeat.
-class IPlayerAudioCues {
-public:
-    virtual ~IPlayerAudioCues() = default;
-    virtual void PlayCombatMusic() = 0;
-    virtual void SetHeartbeat(bool playing) = 0;
-};
-
 // The tutorial flow's current step.
 class ITutorialProgress {
 public:
@@ -186,7 +178,6 @@ SavedPlayerRecord SavedPlayer();
 // Null when the piece is missing.
 IWeaponHud* WeaponHud();
 IPlayerHud* PlayerHud();
-IPlayerAudioCues* AudioCues();
 ICrosshair* Crosshair();
 // -1 without a tutorial flow.
 int TutorialStepIndex();

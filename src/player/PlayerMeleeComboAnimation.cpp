@@ -7,6 +7,7 @@
 #include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
+#include "framework/audio/AudioManager.h"
 #include "framework/match/MatchHooks.h"
 #include "framework/match/kv_ObjectPooling.h"
 #include "framework/match/kv_RoomMenu.h"
@@ -288,7 +289,7 @@ void M::ApplyDamage(AttackableObject* enemy, int damage, const AttackAnimationDa
 
     if (!enemy->IsDead()) return;
     if (lastOfCamp) {
-        if (auto* music = FindImplementation<ICurrentMusic>()) music->StopCurrentMusic(engine::Time::time());
+        if (AudioManager* music = AudioManager::Instance()) music->StopCurrentMusic(engine::Time::time());
         StartFinalBlowSlowMotion();
     } else if (engine::Random::Range(0, 100) % 2 == 0) {
         StartFinalBlowSlowMotion();

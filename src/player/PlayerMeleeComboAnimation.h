@@ -53,13 +53,6 @@ public:
     virtual void OverrideAttackTicketHolder(Velqo::Framework::Combat::ICombatAgent* agent) = 0;
 };
 
-// The level's music player.
-class ICurrentMusic {
-public:
-    virtual ~ICurrentMusic() = default;
-    virtual void StopCurrentMusic(float gameTime) = 0;
-};
-
 class PlayerMeleeComboAnimation : public kv_UpdatableBehaviour,
                                   public Velqo::Framework::Combat::ICombatController,
                                   public Velqo::Framework::Combat::IPlayerMeleeFighter {

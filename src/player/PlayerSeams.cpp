@@ -11,7 +11,6 @@ void DeclarePlayerSeams() {
     Seams::DeclareInterface<IWeaponHud>("IWeaponHud", {Where::Level}, "the in-match HUD");
     Seams::DeclareInterface<IPlayerHud>("IPlayerHud", {Where::Level}, "the in-match HUD");
     Seams::DeclareInterface<ICrosshair>("ICrosshair", {Where::Level}, "the kit crosshair");
-    Seams::DeclareInterface<IPlayerAudioCues>("IPlayerAudioCues", {Where::Level}, "the music manager");
     Seams::DeclareInterface<IBotKillRecord>("IBotKillRecord", {Where::Level}, "the bot roster");
     Seams::DeclareInterface<IEquippedInventory>("IEquippedInventory", {Where::Level}, "the front end's inventory");
     Seams::DeclareInterface<IScreenFade>("IScreenFade", {Where::Level}, "the HUD's fade overlay");

@@ -14,6 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/media/CameraBrain.h"
 #include "engine/physics/Collider.h"
+#include "framework/audio/AudioManager.h"
 #include "framework/match/MatchHooks.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/match/kv_GameManager.h"
@@ -565,7 +566,7 @@ void kv_FirstPersonController::OnLateUpdate() {
         if (DirectorState() != CameraDirectorState::CombatCamera) {
             ChangeDirectorState(CameraDirectorState::CombatCamera);
             if (!finalBossActivated)
-                if (IPlayerAudioCues* cues = PlayerHooks::AudioCues()) cues->PlayCombatMusic();
+                if (AudioManager* music = AudioManager::Instance()) music->StartCombatMusic(engine::Time::time());
             if (TutorialGame() && !FirstEncounterTutorialShown) {
                 FirstEncounterTutorialShown = true;
                 kv_EventHandler::ShowNextTutorial.Invoke();

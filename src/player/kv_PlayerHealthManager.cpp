@@ -14,6 +14,7 @@
 #include "engine/Time.h"
 #include "engine/media/CameraBrain.h"
 #include "engine/ui/Graphic.h"
+#include "framework/audio/AudioManager.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/match/kv_RoomCallbacks.h"
@@ -436,7 +437,12 @@ void kv_PlayerHealthManager::OnUpdate() {
     const bool low = HealthPercentage() <= LowHealthAlertPercent;
     if (low != heartbeat_) {
         heartbeat_ = low;
-        if (IPlayerAudioCues* cues = PlayerHooks::AudioCues()) cues->SetHeartbeat(low);
+        if (AudioManager* music = AudioManager::Instance()) {
+            if (low)
+                music->PlayHeartBeatAudio();
+            else
+                music->StopHeartBeatAudio();
+        }
     }
 }
 

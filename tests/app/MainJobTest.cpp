@@ -128,6 +128,26 @@ int IndexOf(const std::vector<std::string>& lines, const std::string& line) {
 
 constexpr int kCamps = 10; // Level_08's camps; the boss holds the last
 
+// The music follows the fight: exploring from the first trigger on, combat once the player
+// engages, the boss music with the boss's entry; a milestone only when the state changes.
+void ExpectTheMusicStory(const std::vector<std::string>& ms) {
+    std::vector<std::string> music;
+    for (const std::string& line : ms)
+        if (line.starts_with("music ")) music.push_back(line.substr(6));
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music.front(), "exploring");
+    EXPECT_NE(std::find(music.begin(), music.end(), "combat"), music.end());
+    for (size_t i = 1; i < music.size(); ++i) EXPECT_NE(music[i], music[i - 1]) << "a change of state each time";
+    for (const std::string& state : music) EXPECT_TRUE(state == "exploring" || state == "combat" || state == "boss") << state;
+    const int boss = IndexOf(ms, "boss entry");
+    if (boss < 0) return;
+    ASSERT_LT(static_cast<size_t>(boss + 1), ms.size());
+    EXPECT_EQ(ms[boss + 1], "music boss");
+    // Triggers change it no more; only a death, whose reload starts the level over, does.
+    for (size_t i = boss + 2; i < ms.size() && ms[i] != "respawn"; ++i)
+        EXPECT_FALSE(ms[i].starts_with("music ")) << ms[i];
+}
+
 // What a run of the level must show, won or lost: camps cleared one after another from
 // `firstCamp` (0: from the first one cleared, for a run resumed at a checkpoint), checkpoints saved in rising order, and an end that matches them: a win has
 // every camp cleared and the boss entered before its camp fell; a loss left a camp standing
@@ -147,6 +167,7 @@ void ExpectALevelStory(const std::vector<std::string>& ms, int firstCamp) {
         }
     }
     ASSERT_FALSE(ms.empty());
+    ExpectTheMusicStory(ms);
     const bool won = ms.back().rfind("level end: won", 0) == 0;
     const int bossEntry = IndexOf(ms, "boss entry");
     if (won) {
@@ -221,6 +242,7 @@ TEST(MainJob, AKilledRunResumesFromItsLastCheckpoint) {
     for (const char* before : {"camp 1 cleared", "camp 2 cleared", "camp 3 cleared", "checkpoint 1 saved"})
         EXPECT_FALSE(Has(ms, before)) << before;
     ExpectALevelStory(ms, 4);
+    ExpectTheMusicStory(ms);
     std::filesystem::remove_all(dir);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/SceneManager.h"
+#include "framework/audio/AudioManager.h"
 #include "framework/match/Seams.h"
 
 namespace {
@@ -40,26 +41,29 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         ASSERT_TRUE(session.ok());
         engine::SceneManager::LoadScene(0);
         ASSERT_TRUE(StepUntilScene("MainMenu", 30.f)) << "the boot scene goes on to the menu";
+        AudioManager* music = AudioManager::Instance();
+        ASSERT_NE(music, nullptr) << "the boot scene's music manager lives on";
         // What the menu still waits for: pieces the game doesn't have yet.
         EXPECT_EQ(UnboundNames(Seams::Where::Menu),
-                  (std::vector<std::string>{"MatchHooks::GameText", "kv_LobbyUI::NameFilter",
-                                            "LobbyAudioHooks::BackgroundVolume"}));
+                  (std::vector<std::string>{"MatchHooks::GameText", "kv_LobbyUI::NameFilter"}));
         // The boot scene silences the log, as a release build does; the level's report is read here.
         engine::Debug::loggerEnabled() = true;
         engine::Debug::ClearCapture();
         engine::SceneManager::LoadScene("Level_08");
         ASSERT_TRUE(StepUntilScene("Level_08", 5.f));
         engine::Engine::Get().Run(3.f, 1.f / 30.f);
+        // The level's own copy of the music manager gave way to the boot scene's.
+        EXPECT_EQ(engine::FindObjectsOfType<AudioManager>(), std::vector<AudioManager*>{music});
         // What a level still waits for, each bound by a piece the game doesn't have yet: the
-        // in-match HUD, crosshair, music manager, inventory, cover points, honor
+        // in-match HUD, crosshair, inventory, cover points, honor
         // road, game texts, account client and developer tools.
         const std::vector<std::string> levelWaits{
             "MatchHooks::EquippedCharacterSkin", "MatchHooks::GameText",
             "MatchHooks::HonorFromScore", "IMatchHud", "IMatchCrosshair", "IMatchAccount",
-            "IWeaponHud", "IPlayerHud", "ICrosshair", "IPlayerAudioCues", "IEquippedInventory", "IScreenFade",
+            "IWeaponHud", "IPlayerHud", "ICrosshair", "IEquippedInventory", "IScreenFade",
             "IHudNotificationBar", "IPatrolPointSource", "IEnemyKillFeed",
             "IEnemyHitMarker", "IPauseMenuState", "IHonorRoad", "IOptionsCanvas",
-            "IBackgroundMusic", "CampaignHooks::LoadIgnoringMapProgressData"};
+            "CampaignHooks::LoadIgnoringMapProgressData"};
         EXPECT_EQ(UnboundNames(Seams::Where::Level), levelWaits);
         // Each was logged by name when the level started, once (those the menu shares were
         // logged with the menu).

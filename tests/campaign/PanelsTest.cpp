@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/MusicRig.h"
 #include "CampaignTestSupport.h"
 #include "ai/BotSpawnManager.h"
 #include "campaign/CampController.h"
@@ -83,13 +84,6 @@ public:
     int GetHonorValueFromUserData() const override { return current; }
     int MaxHonorValue() const override { return max; }
     void AddUpScoreAndShowUI(int score) override { shownFor.push_back(score); }
-};
-
-class StandInMusic : public engine::Component, public IBackgroundMusic {
-public:
-    bool on = true;
-    bool IsBackgroundMusicEnabled() const override { return on; }
-    void SetBackgroundMusicEnabled(bool enabled) override { on = enabled; }
 };
 
 // ---------------------------------------------------------------- objective marker
@@ -310,8 +304,8 @@ protected:
     void LoadLevel(const std::string& level) {
         levelName = level;
         onLoaded = [this] {
-            auto& e = engine::Engine::Get();
-            music = e.CreateGameObject("Music")->AddComponent<StandInMusic>();
+            music = testsupport::MakeMusicRig();
+            music.music->clip = {"exploring", 90.f};
             engine::Transform* canvas = MakeCanvas();
             screen = Ui("PauseScreen", canvas);
             pause = screen->AddComponent<UI_PauseScreenUI>();
@@ -328,7 +322,7 @@ protected:
 
     engine::GameObject* screen = nullptr;
     UI_PauseScreenUI* pause = nullptr;
-    StandInMusic* music = nullptr;
+    testsupport::MusicRig music;
 };
 
 TEST_F(PauseScreen, ShowingPausesAndHidingResumes) {
@@ -377,11 +371,13 @@ TEST_F(PauseScreen, TheSoundButtonSwitchesTheMusicAndTheListener) {
     platform::PlayerPrefs::SetFloat("orvo.settings.volume", 0.6f);
     screen->SetActive(true);
     pause->CallMethod("OnSoundClick");
-    EXPECT_FALSE(music->on);
+    EXPECT_FALSE(music.manager->IsBackgroundMusicEnabled());
+    EXPECT_FALSE(music.music->isPlaying());
     EXPECT_EQ(pause->soundBtnText->text, "AUDIO ON");
     EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.f);
     pause->CallMethod("OnSoundClick");
-    EXPECT_TRUE(music->on);
+    EXPECT_TRUE(music.manager->IsBackgroundMusicEnabled());
+    EXPECT_TRUE(music.music->isPlaying());
     EXPECT_EQ(pause->soundBtnText->text, "AUDIO OFF");
     EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.6f);
 }

@@ -50,6 +50,30 @@ TEST_F(MediaPlayback, ClipEndsWhenItsTimeRunsOut) {
     EXPECT_FLOAT_EQ(s->time(), 0.f);
 }
 
+TEST_F(MediaPlayback, TheSpectrumFollowsTheAudibleVolumeAndPulsesOverTheClip) {
+    AudioSource* s = Source({"Heartbeat", 1.f}, true);
+    std::vector<float> bins(64, -1.f);
+    s->GetSpectrumData(bins, 0, FFTWindow::Rectangular);
+    EXPECT_EQ(bins, std::vector<float>(64, 0.f)) << "silent while stopped";
+    s->volume = 0.5f;
+    s->Play();
+    Frames(6); // 0.1 s into the clip
+    s->GetSpectrumData(bins, 0, FFTWindow::Rectangular);
+    EXPECT_GT(bins[0], bins[1]) << "falls with frequency";
+    const float early = bins[0];
+    Frames(42);
+    s->GetSpectrumData(bins, 0, FFTWindow::Rectangular);
+    EXPECT_LT(bins[0], early) << "decays toward the end of the beat";
+    Frames(18); // as far into the next beat as the first reading was
+    s->GetSpectrumData(bins, 0, FFTWindow::Rectangular);
+    EXPECT_NEAR(bins[0], early, 0.01f);
+    EXPECT_LE(bins[0], 0.5f) << "never above the volume";
+    std::vector<float> odd(100, -1.f);
+    s->GetSpectrumData(odd, 0, FFTWindow::Rectangular);
+    EXPECT_EQ(odd, std::vector<float>(100, -1.f));
+    EXPECT_TRUE(Debug::CapturedContains("power of two", LogType::Error, false));
+}
+
 TEST_F(MediaPlayback, LoopingClipWrapsAround) {
     AudioSource* s = Source({"Exploring", 1.f}, true);
     s->Play();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/media/Audio.h"
+#include "framework/audio/kv_AudioController.h"
 #include "framework/settings/PropertiesKeys.h"
 #include "framework/settings/StaffPassword.h"
 
@@ -137,8 +138,6 @@ TEST_F(LobbySettings, TheCheatButtonShowsTheDeveloperTools) {
 }
 
 TEST_F(LobbySettings, SaveWritesWhatTheSettingsWindowChanged) {
-    float musicVolume = -1.f;
-    LobbyAudioHooks::BackgroundVolume() = [&](float v) { musicVolume = v; };
     PlayerPrefs::SetFloat(K::BackgroundVolume, 0.9f);
     OpenToHome();
     EXPECT_EQ(ui.ReadValue("MenuCanvas/settings/Music"), "0.9") << "shown with a music controller";
@@ -150,7 +149,9 @@ TEST_F(LobbySettings, SaveWritesWhatTheSettingsWindowChanged) {
     ASSERT_TRUE(ui.Click("MenuCanvas/settings/InvertY"));
     ASSERT_TRUE(ui.Click("MenuCanvas/settings/Volume")); // the middle of the slider
     ASSERT_TRUE(ui.Click("MenuCanvas/settings/Music"));
-    EXPECT_FLOAT_EQ(musicVolume, 0.5f) << "the music follows the slider";
+    const kv_AudioController* music = kv_AudioController::Instance();
+    ASSERT_NE(music, nullptr) << "the menu carries its music controller";
+    EXPECT_FLOAT_EQ(music->backgroundSource->volume, 0.5f) << "the music follows the slider";
     Ui().ChangeWeaponFov(72.9f);
     ASSERT_TRUE(ui.Click("MenuCanvas/settings/Save"));
     Note();

@@ -20,6 +20,7 @@
 #include "framework/boot/BootTypes.h"
 #include "framework/events/EventManager.h"
 #include "framework/lobby/LobbyPlatform.h"
+#include "framework/audio/AudioTypes.h"
 #include "framework/lobby/LobbyTypes.h"
 #include "framework/lobby/kv_Lobby.h"
 #include "framework/lobby/kv_LobbyUI.h"
@@ -78,6 +79,7 @@ protected:
         RegisterSettingsTypes();
         RegisterBootTypes();
         RegisterLobbyTypes();
+        RegisterAudioTypes();
         LobbyAccountHooks::Reset();
         ResetLobbyState();
         platform::NetworkClient::SetNickName("");
@@ -125,11 +127,10 @@ protected:
     };
 
     // Every test starts as a first launch: the settings asset not loaded (a test may
-    // change the held asset; it is dropped again afterwards), no kick flags, no music.
+    // change the held asset; it is dropped again afterwards), no kick flags.
     static void ResetLobbyState() {
         kv_GameData::Unload();
         LobbyKickFlags::Reset();
-        LobbyAudioHooks::BackgroundVolume() = nullptr;
     }
 
     void OpenMenu() {

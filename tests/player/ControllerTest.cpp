@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/MusicRig.h"
 #include "PlayerLevel.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -387,10 +388,9 @@ TEST_F(Controller, WithoutAFloatingJoystickItLooksAgainOnce) {
 }
 
 // A target in view: the combat camera, the combat music and the first-encounter tutorial once.
-class Targets : public engine::Component, public IAutoTargeting, public IPlayerAudioCues, public ITutorialProgress {
+class Targets : public engine::Component, public IAutoTargeting, public ITutorialProgress {
 public:
     engine::Ref<engine::Transform> target;
-    int music = 0;
     int step = 0;
     bool IsEnemyTargetAvailable(engine::Ref<engine::Transform>& lookAt) override {
         lookAt = target;
@@ -399,8 +399,6 @@ public:
     bool CanLookAtTarget() const override { return true; }
     bool UsesAutoTranslate() const override { return false; }
     glm::vec2 AutoTranslateInput() const override { return {}; }
-    void PlayCombatMusic() override { ++music; }
-    void SetHeartbeat(bool) override {}
     int CurrentStepIndex() const override { return step; }
 };
 
@@ -415,16 +413,21 @@ TEST_F(Controller, ATargetSwitchesToTheCombatCameraAndTurnsTheCharacterToIt) {
     controller->_autoTargetingCS = targets;
     targets->target = engine::CreateGameObject("Enemy")->transform();
     targets->target->SetPosition({10.f, 1.f, 0.f}); // to the right
+    const testsupport::MusicRig music = testsupport::MakeMusicRig();
+    music.manager->CombatEndedTime = -100.f; // no fight ended just before
     for (int round = 0; round < 2; ++round) {
+        const float before = engine::Time::time();
         RunSeconds(1.f);
         EXPECT_EQ(director->state, CameraDirectorState::CombatCamera);
+        EXPECT_TRUE(music.music->isPlaying() && music.music->clip == music.manager->Engaged) << round;
+        EXPECT_GE(music.manager->CombatStartedTime, before) << "each entry into combat starts the music";
+        music.music->Stop();
         EXPECT_NEAR(player->transform()->eulerAngles().y, 90.f, 1.f) << "faces the target";
         targets->target.reset();
         Frames(1);
         EXPECT_EQ(director->state, CameraDirectorState::ActionCamera);
         targets->target = engine::GameObject::Find("Enemy")->transform();
     }
-    EXPECT_EQ(targets->music, 2);
     EXPECT_EQ(tutorialSteps, 1) << "the first encounter is shown once";
 }
 

@@ -254,14 +254,15 @@ TEST_F(MeleeController, TheLastOfACampAlwaysGetsTheSlowMotionOtherKillsAboutHalf
     level->lastOfCamp = true;
     kill("Last");
     EXPECT_EQ(slowMotions, std::vector<float>{2.f});
-    EXPECT_EQ(level->musicStops.size(), 1u);
+    EXPECT_FLOAT_EQ(music.manager->CombatEndedTime, engine::Time::time()) << "the music stops at the kill";
+    music.manager->CombatEndedTime = -1.f;
 
     level->lastOfCamp = false;
     slowMotions.clear();
     for (int i = 0; i < 100; ++i) kill("Other" + std::to_string(i));
     EXPECT_GT(slowMotions.size(), 25u);
     EXPECT_LT(slowMotions.size(), 75u);
-    EXPECT_EQ(level->musicStops.size(), 1u) << "only the last of a camp stops the music";
+    EXPECT_EQ(music.manager->CombatEndedTime, -1.f) << "only the last of a camp stops the music";
 
     slowMotions.clear();
     TestEnemy* survivor = SpawnEnemy("Survivor", {5.f, 0.f, 5.f});

@@ -106,6 +106,7 @@ void MeleeWorld::SetUp() {
     engine::LayerMask::SetLayerName(kFighterLayer, "Fighter");
     auto& e = engine::Engine::Get();
     level = e.CreateGameObject("Level")->AddComponent<TestLevel>();
+    music = testsupport::MakeMusicRig();
 
     e.BeginBuild();
     player->layer = kFighterLayer;

@@ -18,6 +18,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/physics/CharacterController.h"
 #include "player/AutoTargetingCS.h"
+#include "support/MusicRig.h"
 #include "player/PlayerMeleeComboAnimation.h"
 
 namespace meleetest {
@@ -80,15 +81,13 @@ public:
     void GetDamage(const DamageData& data, AttackName reaction) override;
 };
 
-// The bot roster, ticket system and music player, recorded.
-class TestLevel : public engine::Component, public ICampSurvivorCount, public IAttackTicketOverride, public ICurrentMusic {
+// The bot roster and ticket system, recorded.
+class TestLevel : public engine::Component, public ICampSurvivorCount, public IAttackTicketOverride {
 public:
     bool lastOfCamp = false;
     std::vector<ICombatAgent*> ticketHolders;
-    std::vector<float> musicStops;
     bool IsLastEnemyAliveOnCamp(const ICombatAgent&) const override { return lastOfCamp; }
     void OverrideAttackTicketHolder(ICombatAgent* agent) override { ticketHolders.push_back(agent); }
-    void StopCurrentMusic(float gameTime) override { musicStops.push_back(gameTime); }
 };
 
 // The melee controller with its end-point questions recorded (game time of each).
@@ -126,6 +125,7 @@ protected:
     engine::CharacterController* mover = nullptr;
     TestPlayerBody* body = nullptr;
     TestLevel* level = nullptr;
+    testsupport::MusicRig music;
     std::vector<std::string> events; // "step Tap", "started Tap", "finished Tap"
     std::vector<float> slowMotions;  // regain delays raised
     std::vector<int> shakes;         // shake kinds raised

@@ -104,7 +104,7 @@ TEST_F(FightScene, TouchesWalkIntoRangeChainAComboWearTheClubAndKillWithTheFinal
     EXPECT_EQ(engine::Time::timeScale(), 1.f);
     EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.02f);
     EXPECT_GT(frames * kRealFrame, 1.5f) << "slowing, holding and regaining take their real-time seconds";
-    EXPECT_EQ(level->musicStops.size(), 1u) << "the camp's last enemy stops the music";
+    EXPECT_GE(music.manager->CombatEndedTime, 0.f) << "the camp's last enemy stops the music";
 }
 
 } // namespace

@@ -86,6 +86,8 @@ void FightLevel::Build(float targetAhead) {
     auto& e = engine::Engine::Get();
     level = e.CreateGameObject("Level")->AddComponent<meleetest::TestLevel>();
     level->lastOfCamp = true; // the target is its camp's last enemy: its death is a final blow
+    music = testsupport::MakeMusicRig();
+    music.manager->CombatEndedTime = -1.f; // no music stopped yet
 
     e.BeginBuild();
     engine::Transform* modelT = player->transform()->Find("Model");

@@ -44,6 +44,7 @@ public:
     PlayerMeleeComboAnimation* melee = nullptr;
     meleetest::TestEnemy* target = nullptr;
     meleetest::TestLevel* level = nullptr;
+    testsupport::MusicRig music;
     std::vector<std::string> events; // "step X", "started X", "finished X" of the player's hub
 };
 

@@ -3,6 +3,7 @@
 // and death.
 #include <gtest/gtest.h>
 
+#include "support/MusicRig.h"
 #include "PlayerLevel.h"
 #include "combat/AttackableObject.h"
 #include "combat/CombatAnimEventSystem.h"
@@ -26,13 +27,10 @@ namespace {
 using namespace Velqo::Framework::Combat;
 using Keys = PropertiesKeys;
 
-// The music manager's heartbeat and the bot roster's kill count.
-class CuesAndRoster : public engine::Component, public IPlayerAudioCues, public IBotKillRecord {
+// The bot roster's kill count.
+class KillRoster : public engine::Component, public IBotKillRecord {
 public:
-    bool heartbeat = false;
     std::vector<std::string> botKills;
-    void PlayCombatMusic() override {}
-    void SetHeartbeat(bool playing) override { heartbeat = playing; }
     void SetBotKill(const std::string& botName) override { botKills.push_back(botName); }
 };
 
@@ -229,7 +227,7 @@ TEST_F(PlayerHealth, RestingHealsAtItsOwnRateAndSaysWhenDone) {
 TEST_F(PlayerHealth, LowHealthIsInclusiveAtTenPercent) {
     kv_GameData::Instance()->HealthRegeneration = false;
     Spawn();
-    auto* cues = stand->AddComponent<CuesAndRoster>();
+    const testsupport::MusicRig music = testsupport::MakeMusicRig();
     struct Case {
         float health;
         bool low;
@@ -239,7 +237,7 @@ TEST_F(PlayerHealth, LowHealthIsInclusiveAtTenPercent) {
         health->UpdateUI();
         Frames(1);
         EXPECT_EQ(hud->lowHealth, c.low) << c.health;
-        EXPECT_EQ(cues->heartbeat, c.low) << c.health;
+        EXPECT_EQ(music.heart->isPlaying(), c.low) << c.health;
     }
 }
 
@@ -295,7 +293,7 @@ TEST_F(PlayerHealth, TheTutorialCannotBeLost) {
 
 TEST_F(PlayerHealth, ALethalHitRunsTheDeathAndRemovesTheCharacter) {
     Spawn();
-    auto* roster = stand->AddComponent<CuesAndRoster>();
+    auto* roster = stand->AddComponent<KillRoster>();
     int deaths = 0;
     std::vector<std::string> feed;
     kv_EventHandler::onLocalPlayerDeath.Add({stand, [&] { ++deaths; }});

@@ -66,6 +66,21 @@ float AudioSource::audibleVolume() const {
     return volume * AudioListener::volume();
 }
 
+void AudioSource::GetSpectrumData(std::span<float> samples, int /*channel*/, FFTWindow window) const {
+    const size_t n = samples.size();
+    if (n < 64 || n > 8192 || (n & (n - 1)) != 0) {
+        Debug::LogError("Length of the spectrum array must be a power of two from 64 to 8192");
+        return;
+    }
+    float gain = 1.f;
+    if (window == FFTWindow::Hanning) gain = 0.5f;
+    if (window == FFTWindow::Blackman) gain = 0.42f;
+    const double length = clip.length;
+    const float envelope = length > 0.0 ? static_cast<float>(std::exp(-4.0 * time_ / length)) : 1.f;
+    const float level = audibleVolume() * envelope * gain;
+    for (size_t i = 0; i < n; ++i) samples[i] = level / static_cast<float>(i + 1);
+}
+
 void AudioSource::OnEnable() {
     MediaSystem::Get().Add(this);
     if (playOnAwake && clip) Play();

@@ -3,6 +3,7 @@
 // number of one-shots) on game time, so a paused or frozen game holds its sounds where
 // they are; the listener holds the master volume and a global pause. Sources keep a
 // record of what was asked of them for tests (and a renderer's mixer later).
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct AudioClip {
     explicit operator bool() const { return !name.empty(); }
     bool operator==(const AudioClip&) const = default;
 };
+
+// Windows of the spectrum analysis, with their coherent gains.
+enum class FFTWindow { Rectangular, Hanning, Blackman };
 
 class AudioSource : public Component {
 public:
@@ -44,6 +48,13 @@ public:
     // What the listener hears of the main clip: volume x master volume, 0 when muted,
     // paused or stopped.
     float audibleVolume() const;
+    // The magnitude spectrum of what the source plays now, as a mixer's analyser gives it:
+    // `samples` is a power of two from 64 to 8192 bins long (else an error and nothing
+    // written). The stand-in plays no samples, so its spectrum is a fixed shape falling with
+    // frequency, scaled by the audible volume and by an envelope that decays over the clip
+    // (a looping clip pulses once per loop); a silent source gives zeros. Mono: the channel
+    // is ignored.
+    void GetSpectrumData(std::span<float> samples, int channel, FFTWindow window) const;
 
     struct OneShot {
         AudioClip clip;

@@ -25,11 +25,6 @@ void LobbyAccountHooks::Reset() {
     AccountCoins().reset();
 }
 
-std::function<void(float)>& LobbyAudioHooks::BackgroundVolume() {
-    static engine::SessionValue<std::function<void(float)>> set{{}};
-    return set.get();
-}
-
 bool& LobbyKickFlags::Kicked() {
     static engine::SessionValue<bool> flag{false};
     return flag.get();

@@ -49,12 +49,6 @@ struct LobbyAccountHooks {
     static void Reset();
 };
 
-// The menu's background music belongs to the kit's audio controller, which
-// installs its background-volume setter here; none when no controller exists.
-struct LobbyAudioHooks {
-    static std::function<void(float)>& BackgroundVolume();
-};
-
 // Flags the kit's room layer leaves when it sends the player back to the menu: kicked by
 // the room's master, for a high ping, for being idle. The menu's LoadSettings shows the
 // matching pop-up once and clears the flag.

@@ -11,8 +11,6 @@ void RegisterLobbyTypes() {
     Seams::Declare({"ILobbyPlatform", {Where::Menu}, "the game session", [] { return ILobbyPlatform::Current() != nullptr; }});
     Seams::Declare({"kv_LobbyUI::NameFilter", {Where::Menu}, "the sign-in screen's name filter",
                     [] { return static_cast<bool>(kv_LobbyUI::NameFilter()); }});
-    Seams::Declare({"LobbyAudioHooks::BackgroundVolume", {Where::Menu}, "the audio manager",
-                    [] { return static_cast<bool>(LobbyAudioHooks::BackgroundVolume()); }});
     Seams::DeclareInterface<IIntroClipPlayer>("IIntroClipPlayer", {Where::Menu}, "the video cut-scenes");
     auto& r = engine::ComponentRegistry::Get();
     r.RegisterStruct<WindowUI>("WindowUI")

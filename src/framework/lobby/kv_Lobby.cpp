@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
+#include "framework/audio/kv_AudioController.h"
 #include "engine/Time.h"
 #include "framework/boot/UI_SceneLoading.h"
 #include "framework/events/EventManager.h"
@@ -80,6 +81,7 @@ void kv_Lobby::Start() {
     // and sets up the settings itself.
     const bool dataCached = kv_GameData::isDataCached();
     StartRoutine("FadeIn", FadeIn());
+    if (kv_AudioController* audio = kv_AudioController::Instance()) audio->PlayBackground();
     if (dataCached) {
         SetUpGameModes();
         AutoChooseQualityLevelOnFirstLaunch(false);

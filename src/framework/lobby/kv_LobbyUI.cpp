@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/Time.h"
 #include "engine/media/Audio.h"
+#include "framework/audio/kv_AudioController.h"
 #include "framework/lobby/LobbyPlatform.h"
 #include "framework/lobby/kv_Lobby.h"
 #include "framework/match/kv_EventHandler.h"
@@ -310,7 +311,7 @@ void kv_LobbyUI::FullSetUp() {
 
     if (SensitivitySlider) SensitivitySlider->SetValueWithoutNotify(m_sensitive);
     if (AimSensitivitySlider) AimSensitivitySlider->SetValueWithoutNotify(AimSensitivity);
-    if (LobbyAudioHooks::BackgroundVolume() && BackgroundVolumeSlider) {
+    if (kv_AudioController::Instance() && BackgroundVolumeSlider) {
         BackgroundVolumeSlider->maxValue = 1.f;
         BackgroundVolumeSlider->SetValueWithoutNotify(BackgroundVolume);
     }
@@ -384,7 +385,7 @@ void kv_LobbyUI::OnChangeAniso(int value) {
 
 void kv_LobbyUI::OnBackgroundVolume(float value) {
     BackgroundVolume = value;
-    if (auto& setBackgroundVolume = LobbyAudioHooks::BackgroundVolume()) setBackgroundVolume(value);
+    if (kv_AudioController* audio = kv_AudioController::Instance()) audio->BackgroundVolume(value);
 }
 
 void kv_LobbyUI::ChangeWeaponFov(float value) { m_WeaponFov = static_cast<int>(std::floor(value)); }

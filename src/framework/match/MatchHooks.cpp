@@ -28,6 +28,7 @@ void MatchHooks::DeclareSeams() {
     Seams::Declare({"MatchHooks::HonorFromScore", {Where::Level}, "the honor road", Seams::Installed(g_honorFromScore)});
     Seams::DeclareInterface<IMatchProgress>("IMatchProgress", {Where::Level}, "the campaign progress controller");
     Seams::DeclareInterface<IMatchHud>("IMatchHud", {Where::Level}, "the in-match HUD");
+    Seams::DeclareInterface<IRoomHud>("IRoomHud", {}, "the in-match HUD");
     Seams::DeclareInterface<IMatchCrosshair>("IMatchCrosshair", {Where::Level}, "the kit crosshair");
     Seams::DeclareInterface<IMatchCameraRig>("IMatchCameraRig", {Where::Level}, "the camera director");
     Seams::DeclareInterface<IObjectiveMarker>("IObjectiveMarker", {Where::Level}, "the objective marker");

@@ -55,6 +55,21 @@ public:
     virtual void SetRoomCameraActive(bool active) = 0;
 };
 
+// The kit's team-mode and chat pieces of the in-match UI: the team score panel, the end of
+// round text, the chat's text and panel. Neither the team mode nor the chat runs in a
+// shipped scene, so no scene waits for it.
+class IRoomHud {
+public:
+    virtual ~IRoomHud() = default;
+    virtual void ShowTeamScorePanel(bool show) = 0;
+    virtual void SetTeamScores(int team1, int team2) = 0;
+    // The winning team's name, or the no-winner text.
+    virtual void ShowRoundEndText(const std::string& winnerName) = 0;
+    virtual void SetChatText(const std::string& text) = 0;
+    virtual void ShowChatPanel() = 0;
+    virtual void HideChatPanel(float fadeOutSeconds) = 0;
+};
+
 // The kit crosshair.
 class IMatchCrosshair {
 public:

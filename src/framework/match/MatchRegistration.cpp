@@ -3,6 +3,8 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/EngineTypes.h"
 #include "framework/match/MatchHooks.h"
+#include "framework/match/kv_ChatRoom.h"
+#include "framework/match/kv_CustomDeathMatch.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/match/kv_MatchTimeManager.h"
 #include "framework/match/kv_ObjectPooling.h"
@@ -41,6 +43,13 @@ void RegisterMatchTypes() {
         .Field("TutorialHandlerObject", &kv_GameManager::TutorialHandlerObject)
         .Field("MiniMapCanvas", &kv_GameManager::MiniMapCanvas);
     r.Register<kv_RoomSettings>("kv_RoomSettings");
+    r.Register<kv_CustomDeathMatch>("kv_CustomDeathMatch");
+    r.Register<kv_ChatRoom>("kv_ChatRoom")
+        .Field("AllKey", &kv_ChatRoom::AllKey)
+        .Field("TeamKey", &kv_ChatRoom::TeamKey)
+        .Field("MaxMsn", &kv_ChatRoom::MaxMsn)
+        .Field("InputUI", &kv_ChatRoom::InputUI)
+        .Field("m_InputField", &kv_ChatRoom::m_InputField);
     r.Register<kv_RoomMenu>("kv_RoomMenu")
         .Field("ScoreboardKey", &kv_RoomMenu::ScoreboardKey)
         .Field("PauseMenuKey", &kv_RoomMenu::PauseMenuKey)

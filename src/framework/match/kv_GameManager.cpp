@@ -6,6 +6,7 @@
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "engine/physics/Collider.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/match/kv_MatchTimeManager.h"
 #include "framework/match/kv_RoomCallbacks.h"
@@ -49,6 +50,15 @@ kv_GameManager::kv_GameManager() {
         GameMatchState = static_cast<MatchState>(engine::MethodArg<int>(args, 0));
     });
     RegisterMethod("SpawnPlayerWithCurrentTeam", [this] { SpawnPlayerWithCurrentTeam(); });
+}
+
+bool IsLocalPlayerCollider(const engine::Collider* other) {
+    kv_GameManager* gm = kv_GameManager::Instance();
+    engine::GameObject* player = gm ? gm->LocalPlayer.get() : nullptr;
+    if (!other || !player) return false;
+    for (const engine::Transform* t = other->transform(); t; t = t->parent())
+        if (t->gameObject() == player) return true;
+    return false;
 }
 
 kv_GameManager* kv_GameManager::Instance() {

@@ -14,6 +14,13 @@
 #include "framework/match/kv_RoomBehaviour.h"
 #include "platform/network/NetworkCallbacks.h"
 
+namespace engine {
+class Collider;
+}
+
+// The collider belongs to the local player's object (or one of its children).
+bool IsLocalPlayerCollider(const engine::Collider* other);
+
 class kv_GameManager : public kv_RoomBehaviour, public platform::INetworkCallbacks {
 public:
     static inline int LocalPlayerViewID = 0;

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the music, voice-over and ambience components with the scene loader.
+void RegisterAudioTypes();
