@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/storage/DamagedFile.h"
+#include "platform/storage/Sqlite.h"
 #include "platform/storage/Statement.h"
 
 namespace platform::analytics {
@@ -34,7 +34,7 @@ Opened TryOpen(const fs::path& file) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code, const char* what) {
-        r.damaged = storage::IsDamageCode(code);
+        r.damaged = sqlite::IsDamageCode(code);
         r.reason = Why(db, code, what);
         sqlite3_close_v2(db);
         return r;
@@ -112,7 +112,7 @@ AnalyticsClient::OpenReport AnalyticsClient::OpenJournal(const fs::path& dataDir
     if (!r.db && r.damaged) {
         fs::path target;
         std::string why;
-        if (!storage::MoveAside(file, target, why)) {
+        if (!sqlite::MoveAside(file, target, why)) {
             report.problem = file.string() + " is damaged (" + r.reason + ") and " + why + "; it is left as it is";
             return report;
         }
