@@ -48,34 +48,36 @@ public:
     operator const T&() const { return value_; } // NOLINT
     const T& value() const { return value_; }
 
-    template <watched_detail::Plain U>
+    template <class U, std::enable_if_t<watched_detail::Plain<U>, int> = 0>
     Watched& operator+=(const U& d) { return *this = static_cast<T>(value_ + d); }
-    template <watched_detail::Plain U>
+    template <class U, std::enable_if_t<watched_detail::Plain<U>, int> = 0>
     Watched& operator-=(const U& d) { return *this = static_cast<T>(value_ - d); }
-    template <watched_detail::Plain U>
+    template <class U, std::enable_if_t<watched_detail::Plain<U>, int> = 0>
     Watched& operator*=(const U& d) { return *this = static_cast<T>(value_ * d); }
-    template <watched_detail::Plain U>
+    template <class U, std::enable_if_t<watched_detail::Plain<U>, int> = 0>
     Watched& operator/=(const U& d) { return *this = static_cast<T>(value_ / d); }
 
     friend bool operator==(const Watched& a, const Watched& b) { return a.value_ == b.value_; }
     friend bool operator==(const Watched& a, const T& b) { return a.value_ == b; }
 
     // Arithmetic reads the value, so glm's templates and the built-in operators apply.
-    template <watched_detail::Plain U>
+    // The condition sits in the template parameters, so a Watched operand is turned away
+    // before the return type is looked at (which would otherwise recurse).
+    template <class U, std::enable_if_t<watched_detail::Plain<U>, int> = 0>
     friend auto operator+(const Watched& a, const U& b) -> decltype(std::declval<const T&>() + b) { return a.value_ + b; }
-    template <watched_detail::Plain U>
+    template <class U, std::enable_if_t<watched_detail::Plain<U>, int> = 0>
     friend auto operator+(const U& a, const Watched& b) -> decltype(a + std::declval<const T&>()) { return a + b.value_; }
-    template <watched_detail::Plain U>
+    template <class U, std::enable_if_t<watched_detail::Plain<U>, int> = 0>
     friend auto operator-(const Watched& a, const U& b) -> decltype(std::declval<const T&>() - b) { return a.value_ - b; }
-    template <watched_detail::Plain U>
+    template <class U, std::enable_if_t<watched_detail::Plain<U>, int> = 0>
     friend auto operator-(const U& a, const Watched& b) -> decltype(a - std::declval<const T&>()) { return a - b.value_; }
-    template <watched_detail::Plain U>
+    template <class U, std::enable_if_t<watched_detail::Plain<U>, int> = 0>
     friend auto operator*(const Watched& a, const U& b) -> decltype(std::declval<const T&>() * b) { return a.value_ * b; }
-    template <watched_detail::Plain U>
+    template <class U, std::enable_if_t<watched_detail::Plain<U>, int> = 0>
     friend auto operator*(const U& a, const Watched& b) -> decltype(a * std::declval<const T&>()) { return a * b.value_; }
-    template <watched_detail::Plain U>
+    template <class U, std::enable_if_t<watched_detail::Plain<U>, int> = 0>
     friend auto operator/(const Watched& a, const U& b) -> decltype(std::declval<const T&>() / b) { return a.value_ / b; }
-    template <watched_detail::Plain U>
+    template <class U, std::enable_if_t<watched_detail::Plain<U>, int> = 0>
     friend auto operator/(const U& a, const Watched& b) -> decltype(a / std::declval<const T&>()) { return a / b.value_; }
     friend auto operator+(const Watched& a, const Watched& b) { return a.value_ + b.value_; }
     friend auto operator-(const Watched& a, const Watched& b) { return a.value_ - b.value_; }
