@@ -5,11 +5,10 @@
 #include <utility>
 
 #include "platform/storage/Sqlite.h"
-#include "platform/storage/Statement.h"
 
 namespace platform::analytics {
 namespace fs = std::filesystem;
-using storage::Statement;
+using sqlite::Statement;
 
 namespace {
 
@@ -60,7 +59,7 @@ Opened TryOpen(const fs::path& file) {
         Statement all(db, "SELECT COUNT(*) FROM pragma_table_info('events')");
         if ((rc = info.prepareCode()) != SQLITE_OK || (rc = all.prepareCode()) != SQLITE_OK) return fail(rc, "reading the layout");
         if ((rc = info.Step()) != SQLITE_ROW || (rc = all.Step()) != SQLITE_ROW) return fail(rc, "reading the layout");
-        if (all.Int(0) != 0 && info.Int(0) != 2) {
+        if (all.Int64(0) != 0 && info.Int64(0) != 2) {
             r.damaged = true;
             r.reason = "its \"events\" table is not a journal's";
             sqlite3_close_v2(db);
@@ -158,18 +157,16 @@ std::optional<std::string> AnalyticsClient::Append(const JournalEvent& event) {
     };
     Statement insert(db_, "INSERT INTO events(name) VALUES(?1)");
     if ((rc = insert.prepareCode()) != SQLITE_OK) return fail(rc, "preparing");
-    if ((rc = insert.Bind(1, event.name)) != SQLITE_OK) return fail(rc, "binding");
-    if ((rc = insert.Step()) != SQLITE_DONE) return fail(rc, "writing the event");
+    // A failed bind makes the step answer with its code.
+    if ((rc = insert.Bind(1, event.name).Step()) != SQLITE_DONE) return fail(rc, "writing the event");
     const sqlite3_int64 id = sqlite3_last_insert_rowid(db_);
     Statement param(db_, "INSERT INTO event_parameters(event_id, position, name, value) VALUES(?1, ?2, ?3, ?4)");
     if ((rc = param.prepareCode()) != SQLITE_OK) return fail(rc, "preparing");
     sqlite3_int64 position = 0;
     for (const Parameter& p : event.parameters) {
-        if ((rc = param.Reset()) != SQLITE_OK) return fail(rc, "writing a parameter");
-        if ((rc = param.Bind(1, id)) != SQLITE_OK || (rc = param.Bind(2, position++)) != SQLITE_OK ||
-            (rc = param.Bind(3, p.name)) != SQLITE_OK || (rc = param.Bind(4, p.value)) != SQLITE_OK)
-            return fail(rc, "binding");
-        if ((rc = param.Step()) != SQLITE_DONE) return fail(rc, "writing a parameter");
+        param.Reset();
+        if ((rc = param.Bind(1, id).Bind(2, position++).Bind(3, p.name).Bind(4, p.value).Step()) != SQLITE_DONE)
+            return fail(rc, "writing a parameter");
     }
     if ((rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc, "committing");
     return std::nullopt;
@@ -197,7 +194,8 @@ std::optional<std::vector<JournalEvent>> ReadJournal(const fs::path& file, std::
         } else {
             while ((rc = events.Step()) == SQLITE_ROW) {
                 JournalEvent e{events.Text(1), {}};
-                if ((rc = params.Reset()) != SQLITE_OK || (rc = params.Bind(1, events.Int(0))) != SQLITE_OK) break;
+                params.Reset();
+                params.Bind(1, events.Int64(0));
                 while ((rc = params.Step()) == SQLITE_ROW) e.parameters.push_back({params.Text(0), params.Text(1)});
                 if (rc != SQLITE_DONE) break;
                 out.push_back(std::move(e));

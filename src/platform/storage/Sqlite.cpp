@@ -61,6 +61,14 @@ Statement& Statement::Bind(int index, int value) {
     return *this;
 }
 
+Statement& Statement::Bind(int index, long long value) {
+    if (ok()) {
+        int rc = sqlite3_bind_int64(stmt_, index, value);
+        if (rc != SQLITE_OK) Failed("binding", rc);
+    }
+    return *this;
+}
+
 Statement& Statement::BindBlob(int index, const std::vector<unsigned char>& value) {
     if (ok()) {
         int rc = sqlite3_bind_blob64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT);

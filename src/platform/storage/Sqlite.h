@@ -44,6 +44,7 @@ public:
 
     Statement& Bind(int index, const std::string& value);
     Statement& Bind(int index, int value);
+    Statement& Bind(int index, long long value);
     Statement& BindBlob(int index, const std::vector<unsigned char>& value);
     // SQLITE_ROW or SQLITE_DONE, or the failure's code with error() set.
     int Step();
