@@ -142,11 +142,12 @@ sqlite::OpenResult TryOpen(const fs::path& file, sqlite3*& out) {
     return sqlite::OpenResult::Ok();
 }
 
-// A statement's failure, logged once, as a call's error.
-BackendError StoreError(const Statement& st) {
-    engine::Debug::LogError(kLogPrefix + st.error());
-    return {"The back end's store failed: " + st.error(), ErrorCode::ServiceUnavailable, ""};
+// A store failure, logged once, as a call's error.
+BackendError StoreError(const std::string& why) {
+    engine::Debug::LogError(kLogPrefix + why);
+    return {"The back end's store failed: " + why, ErrorCode::ServiceUnavailable, ""};
 }
+BackendError StoreError(const Statement& st) { return StoreError(st.error()); }
 
 BackendError Err(ErrorCode code, std::string message) { return {std::move(message), code, ""}; }
 
@@ -194,6 +195,14 @@ struct EmbeddedBackend::Outcome {
     static Outcome Fail(ErrorCode code, std::string message) { return {false, Err(code, std::move(message))}; }
     static Outcome Failed(const Statement& st) { return {false, StoreError(st)}; }
 };
+
+EmbeddedBackend::Outcome EmbeddedBackend::AbortWrite(const std::string& why) {
+    if (!sqlite3_get_autocommit(db_)) {
+        std::string ignored;
+        sqlite::Exec(db_, "ROLLBACK", ignored);
+    }
+    return {false, StoreError(why)};
+}
 
 std::shared_ptr<EmbeddedBackend> EmbeddedBackend::Open(const fs::path& dataDir, const fs::path& seedDir,
                                                        std::string* error) {
@@ -581,14 +590,7 @@ void EmbeddedBackend::UpdateUserData(const UpdateUserDataRequest& request,
         [this, request](UpdateUserDataResult& r) {
             if (signedIn_.empty()) return Outcome::Fail(ErrorCode::NotAuthenticated, "Not signed in");
             std::string error;
-            auto failed = [&](const std::string& why) {
-                if (!sqlite3_get_autocommit(db_)) {
-                    std::string ignored;
-                    sqlite::Exec(db_, "ROLLBACK", ignored);
-                }
-                engine::Debug::LogError(kLogPrefix + why);
-                return Outcome::Fail(ErrorCode::ServiceUnavailable, "The back end's store failed: " + why);
-            };
+            auto failed = [this](const std::string& why) { return AbortWrite(why); };
             if (!sqlite::Exec(db_, "BEGIN", error)) return failed(error);
             Statement st(db_, "INSERT INTO user_data(player_id, key, value, version) VALUES(?1, ?2, ?3, 1) "
                               "ON CONFLICT(player_id, key) DO UPDATE SET value = ?3, version = version + 1");
@@ -634,8 +636,9 @@ void EmbeddedBackend::WriteTelemetryEvents(const WriteEventsRequest& request,
             for (const TelemetryEvent& e : request.Events)
                 if (e.Name.empty() || e.EventNamespace.empty() || e.Entity.Id.empty())
                     return Outcome::Fail(ErrorCode::InvalidParams, "Invalid input parameters");
-            if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-                return Outcome::Fail(ErrorCode::ServiceUnavailable, sqlite3_errmsg(db_));
+            std::string error;
+            auto failed = [this](const std::string& why) { return AbortWrite(why); };
+            if (!sqlite::Exec(db_, "BEGIN", error)) return failed(error);
             Statement st(db_, "INSERT INTO telemetry(player_id, entity_id, entity_type, namespace, name, payload) "
                               "VALUES(?, ?, ?, ?, ?, ?)");
             for (const TelemetryEvent& e : request.Events) {
@@ -644,19 +647,11 @@ void EmbeddedBackend::WriteTelemetryEvents(const WriteEventsRequest& request,
                     std::visit([&, &k = key](const auto& v) { payload[k] = v; }, value);
                 st.Bind(1, signedIn_).Bind(2, e.Entity.Id).Bind(3, e.Entity.Type).Bind(4, e.EventNamespace);
                 st.Bind(5, e.Name).Bind(6, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-                if (!st.Run()) {
-                    std::string why = sqlite3_errmsg(db_);
-                    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-                    return Outcome::Fail(ErrorCode::ServiceUnavailable, why);
-                }
+                if (!st.Run()) return failed(st.error());
                 r.AssignedEventIds.push_back(std::to_string(sqlite3_last_insert_rowid(db_)));
                 st.Reset();
             }
-            if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-                std::string why = sqlite3_errmsg(db_);
-                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-                return Outcome::Fail(ErrorCode::ServiceUnavailable, why);
-            }
+            if (!sqlite::Exec(db_, "COMMIT", error)) return failed(error);
             return Outcome::Ok();
         },
         std::move(onResult), std::move(onError));

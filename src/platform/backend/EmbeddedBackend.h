@@ -122,6 +122,8 @@ private:
     template <class R>
     void Answer(Call call, std::function<Outcome(R&)> work, ResultCallback<R> onResult, ErrorCallback onError);
 
+    // Rolls back the open write and answers with the store's failure (logged once).
+    Outcome AbortWrite(const std::string& why);
     Outcome DoDeviceLogin(const DeviceLoginRequest& request, LoginResult& out);
     Outcome DoEmailLogin(const EmailLoginRequest& request, LoginResult& out);
     Outcome DoAddUsernamePassword(const AddUsernamePasswordRequest& request, AddUsernamePasswordResult& out);
