@@ -32,6 +32,8 @@ using NamedMethod = std::function<void(const MethodArgs&)>;
 
 // The kinds of physics message a component type handles (overrides).
 enum PhysicsMessages : unsigned char { kTriggerMessages = 1, kCollisionMessages = 2, kAllPhysicsMessages = 3 };
+// The per-frame calls a component type overrides; the frame passes skip the others.
+enum FrameCalls : unsigned char { kUpdateCall = 1, kFixedUpdateCall = 2, kLateUpdateCall = 4, kAllFrameCalls = 7 };
 
 class Component : public Object {
 public:
@@ -72,6 +74,12 @@ public:
     template <class T>
     static constexpr unsigned char PhysicsMessagesOf();
     void SetPhysicsMessages(unsigned char kinds);
+    // Which of Update, FixedUpdate and LateUpdate this component's type overrides; known
+    // where the component is made from its type, else all three.
+    unsigned char frameCalls() const { return frameCalls_; }
+    template <class T>
+    static constexpr unsigned char FrameCallsOf();
+    void SetFrameCalls(unsigned char calls) { frameCalls_ = calls; }
     // Bumped whenever a component that handles trigger messages joins an object.
     static inline unsigned long long triggerReceiversAdded = 0;
 
@@ -120,6 +128,7 @@ private:
     bool enableCalled_ = false; // OnEnable ran and OnDisable has not yet
     bool startQueued_ = false;
     unsigned char physicsMessages_ = kAllPhysicsMessages;
+    unsigned char frameCalls_ = kAllFrameCalls;
     std::map<std::string, NamedMethod> methods_;
 };
 
@@ -143,6 +152,29 @@ constexpr unsigned char Component::PhysicsMessagesOf() {
         kinds |= kCollisionMessages;
     }
     return kinds;
+}
+
+template <class T>
+constexpr unsigned char Component::FrameCallsOf() {
+    using Own = void (Component::*)();
+    unsigned char calls = 0;
+    // A call overridden out of reach (private or protected) counts as overridden.
+    if constexpr (requires { &T::Update; }) {
+        if (!std::is_same_v<decltype(&T::Update), Own>) calls |= kUpdateCall;
+    } else {
+        calls |= kUpdateCall;
+    }
+    if constexpr (requires { &T::FixedUpdate; }) {
+        if (!std::is_same_v<decltype(&T::FixedUpdate), Own>) calls |= kFixedUpdateCall;
+    } else {
+        calls |= kFixedUpdateCall;
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+        if (!std::is_same_v<decltype(&T::LateUpdate), Own>) calls |= kLateUpdateCall;
+    } else {
+        calls |= kLateUpdateCall;
+    }
+    return calls;
 }
 
 void LogBadMethodArg(size_t index, const char* wanted);

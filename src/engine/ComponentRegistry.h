@@ -203,6 +203,7 @@ public:
             info.create = [] {
                 auto c = std::make_unique<T>();
                 c->SetPhysicsMessages(Component::PhysicsMessagesOf<T>());
+                c->SetFrameCalls(Component::FrameCallsOf<T>());
                 return std::unique_ptr<Component>(std::move(c));
             };
         info.apply = [](Component& c, const Json& j, DecodeContext& ctx, const std::vector<std::string>& skip) {

@@ -623,7 +623,7 @@ void Engine::Step(float realDt) {
         const size_t n = live_.size();
         for (size_t i = 0; i < n && i < live_.size(); ++i) {
             Component* c = live_[i].get();
-            if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+            if (c && (c->frameCalls_ & kFixedUpdateCall) && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
         }
         for (auto* sys : std::vector<EngineSystem*>(systemOrder_)) sys->OnPhysicsStep(t.fixedDeltaTime);
         RunRoutines(1);
@@ -638,7 +638,7 @@ void Engine::Step(float realDt) {
         const size_t n = live_.size();
         for (size_t i = 0; i < n && i < live_.size(); ++i) {
             Component* c = live_[i].get();
-            if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+            if (c && (c->frameCalls_ & kUpdateCall) && c->started_ && c->isActiveAndEnabled()) c->Update();
         }
     }
     for (auto* sys : std::vector<EngineSystem*>(systemOrder_)) sys->OnUpdate(t.deltaTime);
@@ -655,7 +655,7 @@ void Engine::Step(float realDt) {
         const size_t n = live_.size();
         for (size_t i = 0; i < n && i < live_.size(); ++i) {
             Component* c = live_[i].get();
-            if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+            if (c && (c->frameCalls_ & kLateUpdateCall) && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
         }
     }
     for (auto* sys : std::vector<EngineSystem*>(systemOrder_)) sys->OnLateUpdate(t.deltaTime);

@@ -39,6 +39,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         c->SetPhysicsMessages(Component::PhysicsMessagesOf<T>());
+        c->SetFrameCalls(Component::FrameCallsOf<T>());
         T* raw = c.get();
         Attach(std::move(c));
         return raw;

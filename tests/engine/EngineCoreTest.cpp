@@ -372,3 +372,33 @@ TEST_F(EngineCore, UnloadingSurvivesObjectsThatDestroyOthersWhileGoing) {
     EXPECT_TRUE(E().AllGameObjects(true).empty());
 }
 } // namespace
+
+namespace {
+
+class PlainComponent : public Component {};
+class InheritsRecorder : public Recorder {};
+class PrivateUpdate : public Component {
+public:
+    int updates = 0;
+
+private:
+    void Update() override { ++updates; }
+};
+
+TEST_F(EngineCore, FramePassesCallEveryOverrideAndSkipOnlyTypesWithout) {
+    EXPECT_EQ(Component::FrameCallsOf<PlainComponent>(), 0);
+    EXPECT_EQ(Component::FrameCallsOf<Recorder>(), kAllFrameCalls);
+    EXPECT_EQ(Component::FrameCallsOf<InheritsRecorder>(), kAllFrameCalls) << "an inherited override";
+    EXPECT_EQ(Component::FrameCallsOf<PrivateUpdate>() & kUpdateCall, kUpdateCall) << "out of reach counts";
+
+    auto* hidden = E().CreateGameObject("hidden")->AddComponent<PrivateUpdate>();
+    auto* inherited = E().CreateGameObject("inherited")->AddComponent<InheritsRecorder>();
+    inherited->verbose = true;
+    E().Step(1.f / 60.f);
+    E().Step(1.f / 60.f);
+    EXPECT_EQ(hidden->updates, 2);
+    EXPECT_TRUE(Contains("inherited.Update"));
+    EXPECT_TRUE(Contains("inherited.LateUpdate"));
+}
+
+} // namespace
