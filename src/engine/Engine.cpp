@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/Application.h"
 #include "engine/AsyncOperation.h"
@@ -61,7 +62,11 @@ Engine::~Engine() {
         if (r->handle) r->handle.destroy();
     routines_.clear();
     scenes_.clear();
+    // A system's destructor that asks for another gets a fresh one, not a destroyed one.
+    auto systems = std::move(systems_);
     systems_.clear();
+    bySlot_.clear();
+    systems.clear();
 }
 
 // ---------------------------------------------------------------- scenes
@@ -593,6 +598,11 @@ void Engine::SendApplicationPause(bool paused) {
     for (auto& ref : std::vector<Ref<Component>>(live_))
         if (Component* c = ref.get())
             if (c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+}
+
+size_t Engine::NextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 void Engine::Step(float realDt) {

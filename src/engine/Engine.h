@@ -97,18 +97,21 @@ public:
     // systems, made on first use and kept until Reset
     template <class T>
     T& System() {
-        auto it = systems_.find(std::type_index(typeid(T)));
-        if (it != systems_.end()) return static_cast<T&>(*it->second);
+        // Asked for on frame paths: a slot per type, no map search.
+        const size_t slot = SystemSlot<T>();
+        if (slot < bySlot_.size() && bySlot_[slot]) return static_cast<T&>(*bySlot_[slot]);
         auto sys = std::make_unique<T>();
         T& ref = *sys;
         systems_[std::type_index(typeid(T))] = std::move(sys);
+        if (bySlot_.size() <= slot) bySlot_.resize(slot + 1, nullptr);
+        bySlot_[slot] = &ref;
         RebuildSystemOrder();
         return ref;
     }
     template <class T>
     T* FindSystem() const {
-        auto it = systems_.find(std::type_index(typeid(T)));
-        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+        const size_t slot = SystemSlot<T>();
+        return slot < bySlot_.size() ? static_cast<T*>(bySlot_[slot]) : nullptr;
     }
 
     // application
@@ -190,6 +193,13 @@ private:
     mutable ComponentIndex index_;
 
     std::map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
+    std::vector<EngineSystem*> bySlot_; // systems_ by SystemSlot
+    static size_t NextSystemSlot();
+    template <class T>
+    static size_t SystemSlot() {
+        static const size_t slot = NextSystemSlot();
+        return slot;
+    }
     std::vector<EngineSystem*> systemOrder_;
 };
 

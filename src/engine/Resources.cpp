@@ -16,6 +16,10 @@ namespace {
 struct ResourceState {
     std::string root = Resources::DefaultDataRoot();
     std::map<std::string, std::shared_ptr<const Json>> json;
+    // Files under the root by file name, from one walk; walked again when a name is not
+    // found or a file it lists has gone.
+    std::map<std::string, std::vector<fs::path>> byFileName;
+    bool indexed = false;
 };
 ResourceState& State() {
     static ResourceState state;
@@ -34,6 +38,8 @@ void Resources::SetDataRoot(const std::string& directory) {
 
 void Resources::ClearCache() {
     State().json.clear();
+    State().byFileName.clear();
+    State().indexed = false;
     TypedCache().clear();
 }
 
@@ -43,17 +49,44 @@ std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Resour
 }
 
 namespace {
-// Every "<root>/**/<name>.json" (bare names only reach here).
-std::vector<fs::path> FindByName(const fs::path& root, const std::string& name) {
-    std::vector<fs::path> out;
+void IndexRoot(ResourceState& state, const fs::path& root) {
+    state.byFileName.clear();
+    state.indexed = true;
     std::error_code ec;
-    const std::string wanted = name + ".json";
     for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        // A name with folders must match the tail of the relative path.
-        const std::string rel = fs::relative(it->path(), root, ec).generic_string();
-        if (rel == wanted || (rel.size() > wanted.size() && rel.ends_with("/" + wanted))) out.push_back(it->path());
+        if (it->is_regular_file(ec)) state.byFileName[it->path().filename().string()].push_back(it->path());
+    }
+}
+
+// Every "<root>/**/<name>.json" (bare names only reach here).
+std::vector<fs::path> FindByName(const fs::path& root, const std::string& name) {
+    auto& state = State();
+    const std::string wanted = name + ".json";
+    const std::string fileName = fs::path(wanted).filename().string();
+    auto lookup = [&](bool& stale) {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        auto it = state.byFileName.find(fileName);
+        if (it == state.byFileName.end()) return out;
+        for (const auto& path : it->second) {
+            if (!fs::is_regular_file(path, ec)) {
+                stale = true;
+                continue;
+            }
+            // A name with folders must match the tail of the relative path.
+            const std::string rel = fs::relative(path, root, ec).generic_string();
+            if (rel == wanted || (rel.size() > wanted.size() && rel.ends_with("/" + wanted))) out.push_back(path);
+        }
+        return out;
+    };
+    bool stale = !state.indexed;
+    std::vector<fs::path> out;
+    if (!stale) out = lookup(stale);
+    if (stale || out.empty()) {
+        IndexRoot(state, root);
+        stale = false;
+        out = lookup(stale);
     }
     std::sort(out.begin(), out.end());
     return out;
