@@ -9,7 +9,9 @@
 #include "player/TouchPad.h"
 #include "player/TouchWeaponSwitcher.h"
 #include "player/kv_PlayerAnimations.h"
+#include "player/kv_UCrosshair.h"
 #include "player/kv_TouchHelper.h"
+#include "player/kv_UCrosshair.h"
 #include "player/kv_TouchHelperExtended.h"
 
 namespace {
@@ -75,6 +77,19 @@ void RegisterTouchWidgets(engine::ComponentRegistry& r) {
 }
 
 void RegisterTouchHud(engine::ComponentRegistry& r) {
+    using C = kv_UCrosshair;
+    r.Register<C>("kv_UCrosshair")
+        .Field("ScaleLerp", &C::ScaleLerp)
+        .Field("RotationSpeed", &C::RotationSpeed)
+        .Field("OnFireScaleRate", &C::OnFireScaleRate)
+        .Field("OnCrouchReduce", &C::OnCrouchReduce)
+        .Field("Duration", &C::Duration)
+        .Field("IncreaseAmount", &C::IncreaseAmount)
+        .Field("HitMarkerColor", &C::HitMarkerColor)
+        .Field("Crosshairs", &C::Crosshairs)
+        .Field("RootContent", &C::RootContent)
+        .Field("HitMarkerRoot", &C::HitMarkerRoot)
+        .Field("Block", &C::Block);
     r.Register<kv_TouchHelper>("kv_TouchHelper")
         .Field("PushToTalkButton", &kv_TouchHelper::PushToTalkButton)
         .Field("fistModeUI", &kv_TouchHelper::fistModeUI)
