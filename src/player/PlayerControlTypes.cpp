@@ -9,6 +9,9 @@
 #include "player/TouchPad.h"
 #include "player/TouchWeaponSwitcher.h"
 #include "player/kv_PlayerAnimations.h"
+#include "player/kv_AutoWeaponFire.h"
+#include "player/kv_Gun.h"
+#include "player/kv_ShooterParts.h"
 #include "player/kv_UCrosshair.h"
 #include "player/kv_TouchHelper.h"
 #include "player/kv_UCrosshair.h"
@@ -168,6 +171,47 @@ void RegisterCamera(engine::ComponentRegistry& r) {
         .Field("RegainSpeedDelay", &C::RegainSpeedDelay);
 }
 
+void RegisterShooterParts(engine::ComponentRegistry& r) {
+    r.Register<kv_AutoWeaponFire>("kv_AutoWeaponFire")
+        .Field("WaitToFireTime", &kv_AutoWeaponFire::WaitToFireTime)
+        .Field("ViewRange", &kv_AutoWeaponFire::ViewRange)
+        .Field("SniperRangeMultiplier", &kv_AutoWeaponFire::SniperRangeMultiplier)
+        .Field("BarUI", &kv_AutoWeaponFire::BarUI)
+        .Field("BarImage", &kv_AutoWeaponFire::BarImage)
+        .Field("PlayerCamera", &kv_AutoWeaponFire::PlayerCamera);
+    r.Register<kv_NetworkGun>("kv_NetworkGun")
+        .Field("LocalGun", &kv_NetworkGun::LocalGun)
+        .Field("Bullet", &kv_NetworkGun::Bullet)
+        .Field("MuzzleFlash", &kv_NetworkGun::MuzzleFlash)
+        .Field("DesactiveOnOffAmmo", &kv_NetworkGun::DesactiveOnOffAmmo)
+        .Field("LeftHandPosition", &kv_NetworkGun::LeftHandPosition)
+        .Field("Source", &kv_NetworkGun::Source)
+        .Field("WeaponID", &kv_NetworkGun::WeaponID);
+    engine::StateMachineBehaviour::RegisterType("kv_AnimatorReloadEvent",
+                                                [] { return std::make_shared<kv_AnimatorReloadEvent>(); });
+    using M = kv_FPArmsMaterial::TeamMaterial;
+    r.RegisterStruct<M>("TeamMaterial")
+        .Field("ArmsMaterial", &M::ArmsMaterial)
+        .Field("Team1Texture", &M::Team1Texture)
+        .Field("Team2Texture", &M::Team2Texture);
+    r.RegisterStruct<kv_FPArmsMaterial>("kv_FPArmsMaterial")
+        .Field("materialColorPropertyName", &kv_FPArmsMaterial::materialColorPropertyName)
+        .Field("ArmsMaterials", &kv_FPArmsMaterial::ArmsMaterials);
+    using B = kv_WeaponBobSettings;
+    r.RegisterStruct<B>("kv_WeaponBobSettings")
+        .Field("WalkSpeedMultiplier", &B::WalkSpeedMultiplier)
+        .Field("RunSpeedMultiplier", &B::RunSpeedMultiplier)
+        .Field("EulerZAmount", &B::EulerZAmount)
+        .Field("RunEulerZAmount", &B::RunEulerZAmount)
+        .Field("EulerXAmount", &B::EulerXAmount)
+        .Field("RunEulerXAmount", &B::RunEulerXAmount)
+        .Field("idleBobbingSpeed", &B::idleBobbingSpeed)
+        .Field("WalkOscillationAmount", &B::WalkOscillationAmount)
+        .Field("RunOscillationAmount", &B::RunOscillationAmount)
+        .Field("WalkLerpSpeed", &B::WalkLerpSpeed)
+        .Field("RunLerpSpeed", &B::RunLerpSpeed);
+}
+
 void RegisterAnimationDriver(engine::ComponentRegistry& r) {
     // Also registered with the footstep hook; the same fields either way.
     r.RegisterStruct<kv_FootStepsLibrary>("kv_FootStepsLibrary")
@@ -196,4 +240,5 @@ void RegisterPlayerControlTypes() {
     RegisterTouchHud(r);
     RegisterCamera(r);
     RegisterAnimationDriver(r);
+    RegisterShooterParts(r);
 }
