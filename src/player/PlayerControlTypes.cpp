@@ -10,6 +10,7 @@
 #include "player/TouchWeaponSwitcher.h"
 #include "player/kv_PlayerAnimations.h"
 #include "player/kv_AutoWeaponFire.h"
+#include "player/kv_Bullet.h"
 #include "player/kv_Gun.h"
 #include "player/kv_ShooterParts.h"
 #include "player/kv_UCrosshair.h"
@@ -172,6 +173,16 @@ void RegisterCamera(engine::ComponentRegistry& r) {
 }
 
 void RegisterShooterParts(engine::ComponentRegistry& r) {
+    r.Register<kv_Bullet>("kv_Bullet").Field("HittableLayers", &kv_Bullet::HittableLayers).Field("Trail", &kv_Bullet::Trail);
+    r.RegisterEnum<ProjectileType>(
+        {{"Grenade", ProjectileType::Grenade}, {"Molotov", ProjectileType::Molotov}, {"Smoke", ProjectileType::Smoke}});
+    r.Register<kv_Projectile>("kv_Projectile")
+        .Field("m_Type", &kv_Projectile::m_Type)
+        .Field("OnHit", &kv_Projectile::OnHit)
+        .Field("TimeToExploit", &kv_Projectile::TimeToExploit)
+        .Field("speed", &kv_Projectile::speed)
+        .Field("explosion", &kv_Projectile::explosion);
+    r.Register<kv_ProjectileBurst>("kv_ProjectileBurst");
     r.Register<kv_AutoWeaponFire>("kv_AutoWeaponFire")
         .Field("WaitToFireTime", &kv_AutoWeaponFire::WaitToFireTime)
         .Field("ViewRange", &kv_AutoWeaponFire::ViewRange)

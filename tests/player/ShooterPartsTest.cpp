@@ -7,7 +7,10 @@
 #include "engine/Engine.h"
 #include "engine/physics/Collider.h"
 #include "framework/settings/kv_GameData.h"
+#include "engine/physics/Rigidbody.h"
+#include "framework/match/kv_RoomBehaviour.h"
 #include "player/kv_AutoWeaponFire.h"
+#include "player/kv_Bullet.h"
 #include "player/kv_ShooterParts.h"
 
 namespace playertest {
@@ -107,6 +110,111 @@ TEST_F(AutoFire, RangeAndKindsThatNeverFire) {
     EXPECT_FALSE(Hold(1.5f)) << "not an enemy's collider";
     fire->PlayerCamera.reset();
     EXPECT_FALSE(fire->Fire());
+}
+
+} // namespace
+} // namespace playertest
+
+namespace playertest {
+namespace {
+
+using Velqo::Framework::Combat::BulletData;
+
+class Shots : public PlayerWorld {
+protected:
+    engine::GameObject* Wall(const std::string& tag, glm::vec3 at) {
+        auto* go = engine::Engine::Get().CreateGameObject("Wall");
+        go->tag = tag;
+        go->transform()->SetPosition(at);
+        go->AddComponent<engine::BoxCollider>()->size = {4, 4, 0.5f};
+        return go;
+    }
+    kv_Bullet* Bullet(float speed, float lifeTime) {
+        auto* go = engine::Engine::Get().CreateGameObject("Bullet");
+        auto* bullet = go->AddComponent<kv_Bullet>();
+        BulletData data;
+        data.Speed = speed;
+        data.LifeTime = lifeTime;
+        data.Damage = 20.f;
+        bullet->SetUp(data);
+        return bullet;
+    }
+};
+
+TEST_F(Shots, ABulletDisablesItselfFiveSecondsAfterItsSetUpWhateverItsLifeTime) {
+    kv_Bullet* bullet = Bullet(1.f, 100.f);
+    EXPECT_TRUE(bullet->AIFrom.empty());
+    EXPECT_EQ(bullet->AITeam, Team::All);
+    Run(4.9f);
+    EXPECT_TRUE(bullet->gameObject()->activeSelf());
+    EXPECT_GT(bullet->transform()->position().z, 4.5f) << "it travels along its forward";
+    Run(0.2f);
+    EXPECT_FALSE(bullet->gameObject()->activeSelf());
+    bullet->AISetUp("BOT Wren", 12, Team::Team2);
+    EXPECT_EQ(bullet->AIFrom, "BOT Wren");
+    EXPECT_EQ(bullet->ActorViewID, 12);
+    EXPECT_EQ(bullet->AITeam, Team::Team2);
+}
+
+TEST_F(Shots, ABulletStopsAtWhatItHits) {
+    Wall("Wood", {0, 0, 10});
+    Run(0.1f);
+    kv_Bullet* bullet = Bullet(100.f, 1.f);
+    Run(0.3f);
+    EXPECT_FALSE(bullet->gameObject()->activeSelf());
+    EXPECT_EQ(bullet->hitCount, 1);
+    EXPECT_NEAR(bullet->transform()->position().z, 9.75f, 0.05f) << "at the wall's face";
+    Wall("AI", {0, 0, 20});
+    Run(0.1f);
+    kv_Bullet* second = Bullet(100.f, 1.f);
+    second->transform()->SetPosition({0, 0, 15});
+    second->newPos = {0, 0, 15};
+    Run(0.2f);
+    EXPECT_TRUE(engine::Debug::CapturedContains("ORVO actor has not been assigned"));
+}
+
+TEST_F(Shots, AProjectileBurstsOnItsTimerOrOnContact) {
+    auto& e = engine::Engine::Get();
+    auto* timed = e.CreateGameObject("Grenade")->AddComponent<kv_Projectile>();
+    timed->TimeToExploit = 3;
+    timed->explosion = "PointerPrefab";
+    BulletData data;
+    data.Damage = 50.f;
+    data.WeaponID = 4;
+    data.Speed = 0.f;
+    timed->SetUp(data);
+    timed->AISetUp(33, Team::Team1, "BOT Cato");
+    engine::Ref<kv_Projectile> timedRef = timed;
+    Run(2.9f);
+    EXPECT_TRUE(timedRef);
+    Run(0.2f);
+    EXPECT_FALSE(timedRef) << "burst after 3 s";
+    auto bursts = engine::FindObjectsOfType<kv_ProjectileBurst>();
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_FLOAT_EQ(bursts[0]->damage, 50.f);
+    EXPECT_EQ(bursts[0]->WeaponID, 4);
+    EXPECT_EQ(bursts[0]->ViewID, 33);
+    EXPECT_EQ(bursts[0]->Owner, "BOT Cato");
+
+    auto* ground = e.CreateGameObject("Ground");
+    ground->transform()->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>()->size = {20, 1, 20};
+    auto* go = e.CreateGameObject("Molotov");
+    go->transform()->SetPosition({0, 2, 0});
+    go->AddComponent<engine::SphereCollider>();
+    go->AddComponent<engine::Rigidbody>();
+    auto* fire = go->AddComponent<kv_Projectile>();
+    fire->OnHit = true;
+    fire->m_Type = ProjectileType::Molotov;
+    fire->explosion = "PointerPrefab";
+    fire->SetUp(data);
+    engine::Ref<kv_Projectile> fireRef = fire;
+    Run(2.f);
+    EXPECT_FALSE(fireRef) << "burst on contact with the ground";
+    bursts = engine::FindObjectsOfType<kv_ProjectileBurst>();
+    ASSERT_EQ(bursts.size(), 2u);
+    EXPECT_TRUE(bursts[1]->damageArea);
+    EXPECT_EQ(bursts[1]->Owner, kv_RoomBehaviour::LocalName());
 }
 
 } // namespace
