@@ -10,6 +10,8 @@
 #include "ai/PerceptionSenses.h"
 #include "ai/kv_AICoverPoint.h"
 #include "ai/kv_AIRankAgents.h"
+#include "ai/kv_AIShooterAgent.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "ai/kv_AIShooterHealth.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -180,6 +182,71 @@ TEST(RankAgents, CaptainAndOfficerApplyTheirHealthAndHearing) {
         EXPECT_FLOAT_EQ(hearing->listener, c.hearing) << c.rank;
     }
     engine::Engine::Reset();
+}
+
+} // namespace
+
+namespace {
+
+// An enemy's weapon of a given kind, among its children.
+class KindWeapon : public engine::Component, public IEnemyWeapon {
+public:
+    GunType kind = GunType::Danda;
+    GunType CurrentWeaponType() const override { return kind; }
+    engine::GameObject* CurrentWeaponObject() const override { return nullptr; }
+    void StopWeaponRoutines() override {}
+};
+
+class CoverReaction : public CoverPoints {
+protected:
+    kv_AIShooterAgent* Enemy(GunType kind) {
+        auto& e = engine::Engine::Get();
+        e.BeginBuild();
+        auto* go = e.CreateGameObject("Enemy");
+        go->AddComponent<engine::NavMeshAgent>();
+        auto* agent = go->AddComponent<kv_AIShooterAgent>();
+        auto* hand = e.CreateGameObject("Hand");
+        hand->transform()->SetParent(go->transform(), false);
+        hand->AddComponent<KindWeapon>()->kind = kind;
+        e.EndBuild();
+        target = e.CreateGameObject("Player")->transform();
+        target->SetPosition({0, 0, 8});
+        agent->m_Target = target;
+        return agent;
+    }
+    engine::Transform* target = nullptr;
+};
+
+TEST_F(CoverReaction, AnArmedEnemyHitRunsToTheClosestCoverPoint) {
+    kv_AICoverPoint* close = Point(1, {2, 0, 0});
+    kv_AICoverPoint* next = Point(1, {5, 0, 0});
+    close->NeighbordPoints = {next};
+    kv_AIShooterAgent* agent = Enemy(GunType::Danda);
+    agent->OnGetHit({0, 0, 1}, ::AttackName::None);
+    EXPECT_EQ(agent->AgentState, Velqo::Framework::AI::AIAgentState::Covering);
+    EXPECT_EQ(agent->CurrentCover.get(), close);
+    EXPECT_FLOAT_EQ(agent->Agent->stoppingDistance, 0.1f);
+    // Hit again in cover with the target behind it: another point than the one it holds.
+    target->SetPosition({0, 0, -8});
+    agent->OnGetHit({0, 0, 1}, ::AttackName::None);
+    EXPECT_EQ(agent->CurrentCover.get(), next);
+}
+
+TEST_F(CoverReaction, WithoutCoverPointsItClosesInAndBareHandsDoNothing) {
+    kv_AIShooterAgent* armed = Enemy(GunType::Axe);
+    armed->OnGetHit({0, 0, 1}, ::AttackName::None);
+    EXPECT_EQ(armed->AgentState, Velqo::Framework::AI::AIAgentState::Searching);
+    EXPECT_TRUE(armed->personal);
+    EXPECT_FLOAT_EQ(armed->Agent->stoppingDistance, 3.f);
+    kv_AIShooterAgent* far = Enemy(GunType::Axe);
+    target->SetPosition({0, 0, 30});
+    far->OnGetHit({0, 0, 1}, ::AttackName::None);
+    EXPECT_FALSE(far->m_Target) << "a target beyond 20 m is dropped";
+    Point(1, {1, 0, 0});
+    kv_AIShooterAgent* bare = Enemy(GunType::Knife);
+    bare->OnGetHit({0, 0, 1}, ::AttackName::None);
+    EXPECT_EQ(bare->AgentState, Velqo::Framework::AI::AIAgentState::Idle);
+    EXPECT_FALSE(bare->CurrentCover);
 }
 
 } // namespace
