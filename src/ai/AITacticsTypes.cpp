@@ -11,6 +11,8 @@
 #include "ai/BotComponentsInfo.h"
 #include "ai/PerceptionSenses.h"
 #include "ai/SkinnedMeshRenderer.h"
+#include "ai/kv_AICoverPoint.h"
+#include "ai/kv_AIRankAgents.h"
 #include "ai/kv_AIWeapon.h"
 #include "engine/ComponentRegistry.h"
 
@@ -63,6 +65,22 @@ void RegisterAITacticsTypes() {
     r.Register<AiWeaponDrop>("AiWeaponDrop");
     r.Register<CutsceneBot>("CutsceneBot");
     r.Register<BotClassificationBase>("BotClassificationBase");
+    r.Register<kv_AICaptainAgent>("kv_AICaptainAgent")
+        .Field("OverrideHealth_", &kv_AICaptainAgent::OverrideHealth_)
+        .Field("OverrideHearing_", &kv_AICaptainAgent::OverrideHearing_);
+    r.Register<kv_AIOfficerAgent>("kv_AIOfficerAgent")
+        .Field("OverrideHealth_", &kv_AIOfficerAgent::OverrideHealth_)
+        .Field("OverrideHearing_", &kv_AIOfficerAgent::OverrideHearing_);
+    r.Register<kv_AICoverPoint>("kv_AICoverPoint")
+        .Field("campSiteId", &kv_AICoverPoint::campSiteId)
+        .Field("Crouch", &kv_AICoverPoint::Crouch)
+        .Field("NeighbordPoints", &kv_AICoverPoint::NeighbordPoints)
+        .Field("CoverManager", &kv_AICoverPoint::CoverManager)
+        .Field("TryTimes", &kv_AICoverPoint::TryTimes);
+    r.Register<kv_AICovertPointManager>("kv_AICovertPointManager")
+        .Field("MaxDistance", &kv_AICovertPointManager::MaxDistance)
+        .Field("UsageTime", &kv_AICovertPointManager::UsageTime)
+        .Field("ShowGizmos", &kv_AICovertPointManager::ShowGizmos);
     r.Register<AI_AnimCallbacks>("AI_AnimCallbacks")
         .Field("LeftFist", &AI_AnimCallbacks::LeftFist)
         .Field("RightFist", &AI_AnimCallbacks::RightFist)

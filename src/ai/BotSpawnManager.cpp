@@ -1,7 +1,5 @@
 #include "ai/BotSpawnManager.h"
 
-#include <memory>
-
 #include "ai/kv_AIMananger.h"
 #include "ai/kv_AIShooterAgent.h"
 #include "engine/Debug.h"
@@ -35,17 +33,13 @@ void BotSpawnManager::SpawnBots() {
         agent->SetAIName(name);
         agent->AITeam = Team::AI;
         const platform::NetworkView* view = agent->networkView();
-        if (roster) roster->BotsStatistics.push_back({name, Team::AI, view ? view->ViewID : 0});
-        agent->Init();
-        auto record = std::make_shared<ORVOPlayer>();
-        record->Name = name;
-        record->Team = Team::AI;
-        record->Actor = agent->transform();
-        record->AimPosition = agent->AimTarget ? agent->AimTarget.get() : agent->transform();
-        record->isRealPlayer = false;
-        record->isAlive = true;
-        kv_EventHandler::OnRemoteActorChange(name, record, true);
-        if (roster) roster->Register(agent);
+        if (roster) {
+            roster->BotsStatistics.push_back({name, Team::AI, view ? view->ViewID : 0});
+            roster->CheckPlayerSlot(agent, Team::AI);
+            roster->AnnounceBot(agent);
+        } else {
+            agent->Init();
+        }
         InitBotArray();
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the enemy needs from pieces that sit elsewhere or above it: the saved progress and
 // camp sites (campaign), camp-fire resting (campaign), the enemy's senses and weapon, the
-// HUD's kill feed and hit marker, and the tutorial
+// HUD's kill feed, and the tutorial
 // flow. Each is an interface one of their components implements, found through the engine's
 // index (or among the enemy's children); without it the enemy behaves as in a level without
 // that piece.
@@ -90,14 +90,6 @@ public:
     // A weapon kill entry: `gunId` is the settings asset's weapon id, or minus a custom icon index.
     virtual void SendKillMessage(const std::string& killer, const std::string& killed, int gunId, Team killerTeam,
                                  bool headShot) = 0;
-};
-
-// The kit crosshair's hit marker. Without one no hit is marked.
-class IEnemyHitMarker {
-public:
-    virtual ~IEnemyHitMarker() = default;
-    // Restarts the hit-marker animation.
-    virtual void OnHit() = 0;
 };
 
 // The tutorial flow (the campaign's TutorialHandler) as the roster's kill hook drives it:

@@ -11,6 +11,5 @@ void DeclareEnemySeams() {
     Seams::DeclareInterface<IPlayerRestingState>("IPlayerRestingState", {Where::Level}, "the camp-fire resting system");
     Seams::DeclareInterface<IPatrolPointSource>("IPatrolPointSource", {Where::Level}, "the cover-point manager");
     Seams::DeclareInterface<IEnemyKillFeed>("IEnemyKillFeed", {Where::Level}, "the HUD's kill feed");
-    Seams::DeclareInterface<IEnemyHitMarker>("IEnemyHitMarker", {Where::Level}, "the kit crosshair");
     Seams::DeclareInterface<IMajorEntryPoint>("IMajorEntryPoint", {Where::Level}, "the real-time cut-scene handler");
 }

@@ -2,6 +2,7 @@
 
 #include "ai/AlertBus.h"
 #include "ai/kv_AIAnimation.h"
+#include "ai/kv_AICoverPoint.h"
 #include "ai/kv_AIMananger.h"
 #include "ai/kv_AIShooterHealth.h"
 #include "ai/kv_AIWeapon.h"
@@ -13,6 +14,7 @@
 #include "combat/WeaponCollision.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/Random.h"
 #include "engine/animation/Animator.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "framework/match/kv_EventHandler.h"
@@ -39,8 +41,10 @@ void kv_AIShooterAgent::Awake() {
     aiAlertDispatcher = GetComponent<Velqo::Framework::AI::Alert::AlertDispatcher>();
     aiAlertListener = GetComponent<Velqo::Framework::AI::Alert::AlertListener>();
     AIManager = kv_AIMananger::Instance();
+    CoverManager = engine::FindObjectOfType<kv_AICovertPointManager>(true);
     mGameMode = GetGameMode();
-    if (platform::NetworkView* view = networkView()) {
+    platform::NetworkView* view = networkView();
+    if (view) {
         const engine::MethodArgs& data = view->InstantiationData();
         if (data.size() >= 2) {
             _ainame = engine::MethodArg<std::string>(data, 0);
@@ -48,6 +52,8 @@ void kv_AIShooterAgent::Awake() {
         }
     }
     if (!_ainame.empty()) gameObject()->name = _ainame;
+    const bool master = !platform::NetworkClient::InRoom() || platform::NetworkClient::IsMasterClient();
+    if (master && view && AIManager) AIManager->UpdateBotView(this, view->ViewID);
 }
 
 void kv_AIShooterAgent::OnEnable() {
@@ -182,8 +188,19 @@ void kv_AIShooterAgent::OnGetHit(const glm::vec3& direction, ::AttackName reacti
     if (aiAlertDispatcher) aiAlertDispatcher->DispatchAlert(Velqo::Framework::AI::Alert::AlertMessage_NeedBackup{});
     if (reaction != ::AttackName::None && cae) cae->TriggerDamageReceivedEvent(reaction);
     if (GetCurrentWeaponType() == GunType::Knife) return;
-    if (AgentState == AIAgentState::Following && TargetDistance() <= LookRange) return;
-    Cover();
+    switch (AgentState) {
+    case AIAgentState::Covering: {
+        // Facing the target from cover the kit would fire, which enemies never do here.
+        if (!TargetInFront()) Cover(true);
+        const bool pathDone = !Agent || (!Agent->pathPending() && Agent->remainingDistance() <= Agent->stoppingDistance);
+        if (AIHealth && AIHealth->Health <= 50 && pathDone) Cover(true);
+        break;
+    }
+    case AIAgentState::Following:
+        if (TargetDistance() > LookRange) Cover(false);
+        break;
+    default: Cover(false); break;
+    }
 }
 
 bool kv_AIShooterAgent::IsWeaponFiring() const {
@@ -193,18 +210,46 @@ bool kv_AIShooterAgent::IsWeaponFiring() const {
 
 float kv_AIShooterAgent::CandidateHealth() const { return AIHealth ? static_cast<float>(AIHealth->Health) : 0.f; }
 
-void kv_AIShooterAgent::Cover() {
-    if (!m_Target || !Agent) return;
-    if (TargetDistance() > 20.f) {
+bool kv_AIShooterAgent::TargetInFront() const {
+    if (!m_Target) return false;
+    const glm::vec3 to = m_Target->position() - transform()->position();
+    return glm::dot(transform()->forward(), to) > 0.f;
+}
+
+void kv_AIShooterAgent::Cover(bool overridePoint) {
+    if (!Agent) return;
+    if (m_Target && TargetDistance() > 20.f) {
         // Too far to bother: drop the target.
         m_Target.reset();
         return;
     }
-    // No cover points in this level: go for the target instead.
-    Agent->stoppingDistance = 3.f;
-    Agent->speed = TargetDistance() <= 20.f ? walkSpeed : RunSpeed;
+    kv_AICovertPointManager* covers = CoverManager.get();
+    const glm::vec3 from = transform()->position();
+    kv_AICoverPoint* point = nullptr;
+    if (covers && m_Target)
+        point = overridePoint && CurrentCover ? covers->GetCloseCover(from, CurrentCover.get()) : covers->GetCloseCover(from);
+    if (point) {
+        CurrentCover = point;
+        Agent->stoppingDistance = 0.1f;
+        Agent->speed = TargetInFront() ? walkSpeed : RunSpeed;
+        Agent->isStopped = false;
+        Agent->SetDestination(point->position());
+        AgentState = AIAgentState::Covering;
+        return;
+    }
+    if (m_Target) {
+        Agent->stoppingDistance = 3.f;
+        Agent->speed = TargetDistance() <= 20.f ? walkSpeed : RunSpeed;
+        Agent->isStopped = false;
+        Agent->SetDestination(m_Target->position());
+        personal = true;
+        AgentState = AIAgentState::Searching;
+        return;
+    }
+    point = covers ? covers->GetCloseCoverForced(from) : nullptr;
+    if (!point) return;
+    CurrentCover = point;
+    Agent->speed = engine::Random::value() < 0.5f ? walkSpeed : RunSpeed;
     Agent->isStopped = false;
-    Agent->SetDestination(m_Target->position());
-    personal = true;
-    AgentState = AIAgentState::Searching;
+    Agent->SetDestination(point->position());
 }

@@ -34,6 +34,8 @@ class AlertDispatcher;
 class AlertListener;
 } // namespace Velqo::Framework::AI::Alert
 class kv_AIAnimation;
+class kv_AICoverPoint;
+class kv_AICovertPointManager;
 class kv_AIMananger;
 class kv_FighterBrainBT;
 class kv_AIShooterHealth;
@@ -95,6 +97,8 @@ public:
     engine::Ref<kv_AIShooterHealth> AIHealth;
     engine::Ref<kv_FighterBrainBT> brawlerBrain;
     engine::Ref<kv_AIMananger> AIManager;
+    engine::Ref<kv_AICovertPointManager> CoverManager;
+    engine::Ref<kv_AICoverPoint> CurrentCover; // the cover point last run to
     engine::Ref<engine::Transform> AimTarget;
     engine::Ref<engine::Animator> Anim;
     engine::Ref<kv_AIAnimation> AIAnim; // the animator driver and ragdoll switch, among the children
@@ -161,8 +165,11 @@ public:
 
 private:
     void OnMatchStarted() { isGameStarted = true; }
-    // The kit's cover reaction without cover points: close in on the target.
-    void Cover();
+    // The kit's cover reaction: run to a close cover point (with `overridePoint`, one other
+    // than the current); without one close in on the target, or without a target go to the
+    // nearest point at any distance.
+    void Cover(bool overridePoint);
+    bool TargetInFront() const;
     engine::Routine DestroySequence(glm::vec3 direction, bool explosion);
     void PushRagdoll(const glm::vec3& direction, bool explosion);
 };

@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/SceneLoader.h"
 #include "engine/media/Audio.h"
+#include "player/PlayerHooks.h"
 #include "engine/media/CameraBrain.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/ui/Graphic.h"
@@ -149,7 +150,7 @@ void kv_AIShooterHealth::RpcDoDamage(int damage, const std::string& weaponName, 
     LastActorEnemy = attackerViewId;
     if (isMine()) Agent->OnGetHit(direction, reaction);
     if (attackerViewId == kv_GameManager::LocalPlayerViewID)
-        if (IEnemyHitMarker* marker = FindImplementation<IEnemyHitMarker>()) marker->OnHit();
+        if (ICrosshair* crosshair = PlayerHooks::Crosshair()) crosshair->OnHit();
     if (Health < 1) {
         PlayGrunt(true);
         Die(attackerViewId, fromBot, isHeadShot, weaponName, direction);

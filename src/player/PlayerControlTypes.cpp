@@ -9,7 +9,13 @@
 #include "player/TouchPad.h"
 #include "player/TouchWeaponSwitcher.h"
 #include "player/kv_PlayerAnimations.h"
+#include "player/kv_AutoWeaponFire.h"
+#include "player/kv_Bullet.h"
+#include "player/kv_Gun.h"
+#include "player/kv_ShooterParts.h"
+#include "player/kv_UCrosshair.h"
 #include "player/kv_TouchHelper.h"
+#include "player/kv_UCrosshair.h"
 #include "player/kv_TouchHelperExtended.h"
 
 namespace {
@@ -75,6 +81,19 @@ void RegisterTouchWidgets(engine::ComponentRegistry& r) {
 }
 
 void RegisterTouchHud(engine::ComponentRegistry& r) {
+    using C = kv_UCrosshair;
+    r.Register<C>("kv_UCrosshair")
+        .Field("ScaleLerp", &C::ScaleLerp)
+        .Field("RotationSpeed", &C::RotationSpeed)
+        .Field("OnFireScaleRate", &C::OnFireScaleRate)
+        .Field("OnCrouchReduce", &C::OnCrouchReduce)
+        .Field("Duration", &C::Duration)
+        .Field("IncreaseAmount", &C::IncreaseAmount)
+        .Field("HitMarkerColor", &C::HitMarkerColor)
+        .Field("Crosshairs", &C::Crosshairs)
+        .Field("RootContent", &C::RootContent)
+        .Field("HitMarkerRoot", &C::HitMarkerRoot)
+        .Field("Block", &C::Block);
     r.Register<kv_TouchHelper>("kv_TouchHelper")
         .Field("PushToTalkButton", &kv_TouchHelper::PushToTalkButton)
         .Field("fistModeUI", &kv_TouchHelper::fistModeUI)
@@ -153,6 +172,57 @@ void RegisterCamera(engine::ComponentRegistry& r) {
         .Field("RegainSpeedDelay", &C::RegainSpeedDelay);
 }
 
+void RegisterShooterParts(engine::ComponentRegistry& r) {
+    r.Register<kv_Bullet>("kv_Bullet").Field("HittableLayers", &kv_Bullet::HittableLayers).Field("Trail", &kv_Bullet::Trail);
+    r.RegisterEnum<ProjectileType>(
+        {{"Grenade", ProjectileType::Grenade}, {"Molotov", ProjectileType::Molotov}, {"Smoke", ProjectileType::Smoke}});
+    r.Register<kv_Projectile>("kv_Projectile")
+        .Field("m_Type", &kv_Projectile::m_Type)
+        .Field("OnHit", &kv_Projectile::OnHit)
+        .Field("TimeToExploit", &kv_Projectile::TimeToExploit)
+        .Field("speed", &kv_Projectile::speed)
+        .Field("explosion", &kv_Projectile::explosion);
+    r.Register<kv_ProjectileBurst>("kv_ProjectileBurst");
+    r.Register<kv_AutoWeaponFire>("kv_AutoWeaponFire")
+        .Field("WaitToFireTime", &kv_AutoWeaponFire::WaitToFireTime)
+        .Field("ViewRange", &kv_AutoWeaponFire::ViewRange)
+        .Field("SniperRangeMultiplier", &kv_AutoWeaponFire::SniperRangeMultiplier)
+        .Field("BarUI", &kv_AutoWeaponFire::BarUI)
+        .Field("BarImage", &kv_AutoWeaponFire::BarImage)
+        .Field("PlayerCamera", &kv_AutoWeaponFire::PlayerCamera);
+    r.Register<kv_NetworkGun>("kv_NetworkGun")
+        .Field("LocalGun", &kv_NetworkGun::LocalGun)
+        .Field("Bullet", &kv_NetworkGun::Bullet)
+        .Field("MuzzleFlash", &kv_NetworkGun::MuzzleFlash)
+        .Field("DesactiveOnOffAmmo", &kv_NetworkGun::DesactiveOnOffAmmo)
+        .Field("LeftHandPosition", &kv_NetworkGun::LeftHandPosition)
+        .Field("Source", &kv_NetworkGun::Source)
+        .Field("WeaponID", &kv_NetworkGun::WeaponID);
+    engine::StateMachineBehaviour::RegisterType("kv_AnimatorReloadEvent",
+                                                [] { return std::make_shared<kv_AnimatorReloadEvent>(); });
+    using M = kv_FPArmsMaterial::TeamMaterial;
+    r.RegisterStruct<M>("TeamMaterial")
+        .Field("ArmsMaterial", &M::ArmsMaterial)
+        .Field("Team1Texture", &M::Team1Texture)
+        .Field("Team2Texture", &M::Team2Texture);
+    r.RegisterStruct<kv_FPArmsMaterial>("kv_FPArmsMaterial")
+        .Field("materialColorPropertyName", &kv_FPArmsMaterial::materialColorPropertyName)
+        .Field("ArmsMaterials", &kv_FPArmsMaterial::ArmsMaterials);
+    using B = kv_WeaponBobSettings;
+    r.RegisterStruct<B>("kv_WeaponBobSettings")
+        .Field("WalkSpeedMultiplier", &B::WalkSpeedMultiplier)
+        .Field("RunSpeedMultiplier", &B::RunSpeedMultiplier)
+        .Field("EulerZAmount", &B::EulerZAmount)
+        .Field("RunEulerZAmount", &B::RunEulerZAmount)
+        .Field("EulerXAmount", &B::EulerXAmount)
+        .Field("RunEulerXAmount", &B::RunEulerXAmount)
+        .Field("idleBobbingSpeed", &B::idleBobbingSpeed)
+        .Field("WalkOscillationAmount", &B::WalkOscillationAmount)
+        .Field("RunOscillationAmount", &B::RunOscillationAmount)
+        .Field("WalkLerpSpeed", &B::WalkLerpSpeed)
+        .Field("RunLerpSpeed", &B::RunLerpSpeed);
+}
+
 void RegisterAnimationDriver(engine::ComponentRegistry& r) {
     // Also registered with the footstep hook; the same fields either way.
     r.RegisterStruct<kv_FootStepsLibrary>("kv_FootStepsLibrary")
@@ -181,4 +251,5 @@ void RegisterPlayerControlTypes() {
     RegisterTouchHud(r);
     RegisterCamera(r);
     RegisterAnimationDriver(r);
+    RegisterShooterParts(r);
 }

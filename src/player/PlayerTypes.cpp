@@ -232,7 +232,19 @@ void RegisterPlayerTypes() {
         .Field("canBeTakenWhenIsEmpty", &kv_Gun::canBeTakenWhenIsEmpty)
         .Field("bulletsPerClip", &kv_Gun::bulletsPerClip)
         .Field("numberOfClips", &kv_Gun::numberOfClips)
-        .Field("hideTime", &kv_Gun::hideTime);
+        .Field("hideTime", &kv_Gun::hideTime)
+        .Field("TakeSound", &kv_Gun::TakeSound)
+        .Field("FireSound", &kv_Gun::FireSound)
+        .Field("DryFireSound", &kv_Gun::DryFireSound)
+        .Field("ReloadSound", &kv_Gun::ReloadSound)
+        .Field("Source", &kv_Gun::Source)
+        .Field("m_Animator", &kv_Gun::m_Animator)
+        .Field("maxNumberOfClips", &kv_Gun::maxNumberOfClips)
+        .Field("AmmoType", &kv_Gun::AmmoType)
+        .Field("AutoReload", &kv_Gun::AutoReload)
+        .Field("CanAuto", &kv_Gun::CanAuto)
+        .Field("CanSemi", &kv_Gun::CanSemi)
+        .Field("CanSingle", &kv_Gun::CanSingle);
     r.Register<WeaponDurability>("WeaponDurability").Field("_currentDurability", &WeaponDurability::_currentDurability);
 
     using Loadout = std::optional<kv_PlayerClassLoadout>;

@@ -15,6 +15,7 @@
 #include "player/PlayerHooks.h"
 #include "player/kv_GunPickUpManager.h"
 #include "player/kv_PlayerNetwork.h"
+#include "player/kv_UCrosshair.h"
 
 namespace {
 int MaxSlots() {
@@ -282,8 +283,8 @@ void kv_GunManager::PickUpGun(const GunPickUpData& data) {
         // Shooter modes: ammunition for a held weapon, else the first empty slot or the current one.
         for (auto& gun : PlayerEquip)
             if (gun && gun->GunID == data.ID) {
-                gun->bulletsLeft += data.Bullets;
-                gun->numberOfClips += data.Clips;
+                // A grenade pick-up's bullets are its grenades.
+                gun->OnPickUpAmmo(data.Bullets, data.Clips, data.Bullets);
                 return;
             }
         kv_Gun* gun = GetGunOnListById(data.ID);
@@ -470,14 +471,20 @@ void kv_GunManager::DeactivateAllGuns() {
 void kv_GunManager::BlockAllWeapons() {
     for (auto& gun : PlayerEquip)
         if (gun) gun->gameObject()->SetActive(false);
-    if (IMatchCrosshair* crosshair = FindImplementation<IMatchCrosshair>()) crosshair->ShowCrosshair(false);
+    if (kv_UCrosshair* crosshair = engine::FindObjectOfType<kv_UCrosshair>()) {
+        crosshair->Show(false);
+        crosshair->Block = true;
+    }
     CanSwich = false;
     if (kv_PlayerNetwork* sync = PlayerSync()) sync->SetWeaponBlocked(true);
 }
 
 void kv_GunManager::ReleaseWeapons(bool takeFirst) {
     CanSwich = true;
-    if (IMatchCrosshair* crosshair = FindImplementation<IMatchCrosshair>()) crosshair->ShowCrosshair(true);
+    if (kv_UCrosshair* crosshair = engine::FindObjectOfType<kv_UCrosshair>()) {
+        crosshair->Block = false;
+        crosshair->Show(true);
+    }
     const int slot = takeFirst ? 0 : currentWeaponIndex;
     if (HasSlot(slot)) TakeWeapon(PlayerEquip[slot].get());
     if (kv_PlayerNetwork* sync = PlayerSync()) sync->SetWeaponBlocked(false);

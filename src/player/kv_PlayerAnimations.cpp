@@ -14,6 +14,7 @@
 #include "framework/match/kv_EventHandler.h"
 #include "framework/settings/kv_GameData.h"
 #include "platform/network/NetworkView.h"
+#include "player/kv_ShooterParts.h"
 
 const char* AnimStateName(AnimStateEnum state) {
     static constexpr const char* names[] = {
@@ -53,6 +54,7 @@ bool kv_PlayerAnimations::IsLocalCharacter() const {
 
 void kv_PlayerAnimations::OnEnable() {
     kv_UpdatableBehaviour::OnEnable();
+    kv_AnimatorReloadEvent::OnTPReload.Add({this, &kv_PlayerAnimations::OnTPReload});
     subscribedToWeapons_ = IsLocalCharacter();
     if (subscribedToWeapons_) kv_EventHandler::OnChangeWeapon.Add({this, &kv_PlayerAnimations::OnChangeWeapon});
     RestingEvents::OnRestingStarted.Add({this, &kv_PlayerAnimations::OnRestingStarted});
@@ -61,6 +63,7 @@ void kv_PlayerAnimations::OnEnable() {
 
 void kv_PlayerAnimations::OnDisable() {
     kv_UpdatableBehaviour::OnDisable();
+    kv_AnimatorReloadEvent::OnTPReload.Remove({this, &kv_PlayerAnimations::OnTPReload});
     if (subscribedToWeapons_) kv_EventHandler::OnChangeWeapon.Remove({this, &kv_PlayerAnimations::OnChangeWeapon});
     subscribedToWeapons_ = false;
     RestingEvents::OnRestingStarted.Remove({this, &kv_PlayerAnimations::OnRestingStarted});
@@ -178,6 +181,16 @@ void kv_PlayerAnimations::SetNetworkWeapon(GunType weaponType, INetworkGunView* 
     stopHandsIK = true;
     CancelInvoke("ResetHandsIK");
     Invoke("ResetHandsIK", HandsIKPause);
+}
+
+void kv_PlayerAnimations::OnTPReload(bool entering, engine::Animator* animator, const engine::AnimatorStateInfo& state) {
+    if (!m_animator || animator != m_animator.get()) return;
+    INetworkGunView* view = CurrentNetworkGun.get();
+    if (!view || !view->HasLocalWeapon()) return;
+    const float reloadTime = view->LocalReloadTime();
+    // A weapon without a reload time plays the state at its own speed.
+    reloadSpeed = entering && reloadTime > 0.f ? state.length / reloadTime - 0.1f : 1.f;
+    m_animator->SetFloat("ReloadSpeed", reloadSpeed);
 }
 
 void kv_PlayerAnimations::OnChangeWeapon(int GunID) {

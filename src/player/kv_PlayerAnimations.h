@@ -38,6 +38,8 @@ public:
     virtual ~INetworkGunView() = default;
     // The view shows the local player's own weapon.
     virtual bool HasLocalWeapon() const = 0;
+    // That weapon's reload time in seconds (0 without one).
+    virtual float LocalReloadTime() const = 0;
 };
 
 class kv_PlayerAnimations : public kv_UpdatableBehaviour {
@@ -104,6 +106,8 @@ public:
 
 private:
     void ProgressStepCycle(float speed);
+    // A reload state of the third-person animations was entered or left.
+    void OnTPReload(bool entering, engine::Animator* animator, const engine::AnimatorStateInfo& state);
     void PlayFootStepAudio();
     bool IsLocalCharacter() const;
     bool subscribedToWeapons_ = false;

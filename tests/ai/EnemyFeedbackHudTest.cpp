@@ -60,7 +60,7 @@ public:
     }
 };
 
-class TestHitMarker : public engine::Component, public IEnemyHitMarker {
+class TestHitMarker : public engine::Component, public ICrosshair {
 public:
     int hits = 0;
     void OnHit() override { ++hits; }

@@ -55,14 +55,13 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         // The level's own copy of the music manager gave way to the boot scene's.
         EXPECT_EQ(engine::FindObjectsOfType<AudioManager>(), std::vector<AudioManager*>{music});
         // What a level still waits for, each bound by a piece the game doesn't have yet: the
-        // in-match HUD, crosshair, inventory, cover points, honor
-        // road, game texts, account client and developer tools.
+        // in-match HUD, inventory, honor road, game texts, account client and developer tools.
         const std::vector<std::string> levelWaits{
             "MatchHooks::EquippedCharacterSkin", "MatchHooks::GameText",
-            "MatchHooks::HonorFromScore", "IMatchHud", "IMatchCrosshair", "IMatchAccount",
-            "IWeaponHud", "IPlayerHud", "ICrosshair", "IEquippedInventory", "IScreenFade",
-            "IHudNotificationBar", "IPatrolPointSource", "IEnemyKillFeed",
-            "IEnemyHitMarker", "IPauseMenuState", "IHonorRoad", "IOptionsCanvas",
+            "MatchHooks::HonorFromScore", "IMatchHud", "IMatchAccount",
+            "IWeaponHud", "IPlayerHud", "IEquippedInventory", "IScreenFade",
+            "IHudNotificationBar", "IEnemyKillFeed",
+            "IPauseMenuState", "IHonorRoad", "IOptionsCanvas",
             "CampaignHooks::LoadIgnoringMapProgressData"};
         EXPECT_EQ(UnboundNames(Seams::Where::Level), levelWaits);
         // Each was logged by name when the level started, once (those the menu shares were
@@ -75,11 +74,19 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
                                               [&](const engine::LogEntry& e) { return e.message.starts_with(line); });
             EXPECT_EQ(logged, std::count(menu.begin(), menu.end(), name) ? 0 : 1) << line;
         }
-        // The training level waits for the same pieces.
+        // The training level waits for the same pieces, and has neither the kit crosshair nor
+        // cover points (its enemies stand at their posts).
         engine::SceneManager::LoadScene("Level_Tutorial");
         ASSERT_TRUE(StepUntilScene("Level_Tutorial", 5.f));
         engine::Engine::Get().Run(3.f, 1.f / 30.f);
-        EXPECT_EQ(UnboundNames(Seams::Where::Level), levelWaits);
+        const std::vector<std::string> tutorialWaits{
+            "MatchHooks::EquippedCharacterSkin", "MatchHooks::GameText",
+            "MatchHooks::HonorFromScore", "IMatchHud", "IMatchCrosshair", "IMatchAccount",
+            "IWeaponHud", "IPlayerHud", "ICrosshair", "IEquippedInventory", "IScreenFade",
+            "IHudNotificationBar", "IPatrolPointSource", "IEnemyKillFeed",
+            "IPauseMenuState", "IHonorRoad", "IOptionsCanvas",
+            "CampaignHooks::LoadIgnoringMapProgressData"};
+        EXPECT_EQ(UnboundNames(Seams::Where::Level), tutorialWaits);
     }
     std::filesystem::remove_all(dir);
 }

@@ -17,6 +17,7 @@
 #include "framework/match/kv_EventHandler.h"
 #include "framework/settings/kv_GameData.h"
 #include "player/kv_PlayerAnimations.h"
+#include "player/kv_ShooterParts.h"
 
 namespace animationtest {
 namespace {
@@ -333,6 +334,42 @@ TEST_F(Footsteps, AListOfOneClipStaysSilent) {
     Move(PlayerState::Walking, {0, 0, 4});
     Run(2.f);
     EXPECT_TRUE(OneShots().empty());
+}
+
+} // namespace
+} // namespace animationtest
+
+namespace animationtest {
+namespace {
+
+// A third-person weapon view with its local weapon's reload time.
+class ReloadView : public INetworkGunView {
+public:
+    bool local = true;
+    float reloadTime = 2.f;
+    bool HasLocalWeapon() const override { return local; }
+    float LocalReloadTime() const override { return reloadTime; }
+};
+
+TEST_F(AnimationDriver, ReloadStatesPaceTheReloadToTheLocalWeapon) {
+    ReloadView view;
+    driver->SetNetworkWeapon(GunType::Machinegun, &view);
+    engine::AnimatorStateInfo reload;
+    reload.length = 1.5f;
+    kv_AnimatorReloadEvent listener;
+    listener.OnStateEnter(*animator, reload, 0);
+    EXPECT_FLOAT_EQ(animator->GetFloat("ReloadSpeed"), 0.f) << "only layer 1's states are reload states";
+    listener.OnStateEnter(*animator, reload, kv_AnimatorReloadEvent::ReloadLayer);
+    EXPECT_FLOAT_EQ(animator->GetFloat("ReloadSpeed"), 1.5f / 2.f - 0.1f);
+    listener.OnStateExit(*animator, reload, kv_AnimatorReloadEvent::ReloadLayer);
+    EXPECT_FLOAT_EQ(animator->GetFloat("ReloadSpeed"), 1.f);
+    view.reloadTime = 0.f;
+    listener.OnStateEnter(*animator, reload, kv_AnimatorReloadEvent::ReloadLayer);
+    EXPECT_FLOAT_EQ(animator->GetFloat("ReloadSpeed"), 1.f) << "no reload time: the state's own speed";
+    view.reloadTime = 2.f;
+    view.local = false;
+    listener.OnStateEnter(*animator, reload, kv_AnimatorReloadEvent::ReloadLayer);
+    EXPECT_FLOAT_EQ(animator->GetFloat("ReloadSpeed"), 1.f) << "another player's weapon is left alone";
 }
 
 } // namespace

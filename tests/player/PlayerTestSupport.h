@@ -39,7 +39,8 @@ public:
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void SetPickUp(bool show, int, kv_GunPickUp*, bool) override { prompts += show ? 1 : 0; }
     void ChangeWeapon(int) override {}
-    void UpdateLoadout() override {}
+    int loadoutRefreshes = 0;
+    void UpdateLoadout() override { ++loadoutRefreshes; }
 };
 
 class PlayerWorld : public ::testing::Test {

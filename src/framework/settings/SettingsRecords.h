@@ -25,7 +25,7 @@ struct BrawlerAIAlertConfig {
 
 // Kit enumerations of the asset; only the values this program names are listed, others
 // may be given as integers.
-enum class AmmunitionType { Bullets = 1 };
+enum class AmmunitionType { Clips = 0, Bullets = 1 };
 enum class KillFeedWeaponShowMode { WeaponIcon = 1 };
 enum class LobbyJoinMethod { WaitingRoom = 2 };
 enum class KillCameraType { ObserveDeath = 1 };

@@ -52,7 +52,7 @@ void RegisterSettingsTypes() {
     r.RegisterEnum<GameModesEnabled::OnPlayerDie>({{"SpawnAfterDelay", GameModesEnabled::OnPlayerDie::SpawnAfterDelay},
                                                    {"SpawnAfterRoundFinish", GameModesEnabled::OnPlayerDie::SpawnAfterRoundFinish}});
     r.RegisterEnum<GameTeamInfo::Role>({{"Admin", GameTeamInfo::Role::Admin}, {"Moderator", GameTeamInfo::Role::Moderator}});
-    r.RegisterEnum<AmmunitionType>({{"Bullets", AmmunitionType::Bullets}});
+    r.RegisterEnum<AmmunitionType>({{"Clips", AmmunitionType::Clips}, {"Bullets", AmmunitionType::Bullets}});
     r.RegisterEnum<KillFeedWeaponShowMode>({{"WeaponIcon", KillFeedWeaponShowMode::WeaponIcon}});
     r.RegisterEnum<LobbyJoinMethod>({{"WaitingRoom", LobbyJoinMethod::WaitingRoom}});
     r.RegisterEnum<KillCameraType>({{"ObserveDeath", KillCameraType::ObserveDeath}});
