@@ -3,6 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "services/AdManager.h"
 #include "services/PlatformServices.h"
+#include "services/ZARNIAPPurchase.h"
 #include "services/TitleDataService.h"
 #include "services/Version.h"
 
@@ -66,6 +67,11 @@ void RegisterServiceTypes() {
     r.Register<ps::PlatformServices>("PlatformServices");
     r.Register<ps::ConnectPlatformStatus>("ConnectPlatformStatus");
     r.Register<ps::AdManager>("AdManager").Field("platformServices", &ps::AdManager::platformServices);
+    r.Register<ps::ZARNIAPPurchase>("ZARNIAPPurchase")
+        .Field("BtnTemplate", &ps::ZARNIAPPurchase::BtnTemplate)
+        .Field("IAPBtnContainer", &ps::ZARNIAPPurchase::IAPBtnContainer)
+        .Field("PurchasePopup", &ps::ZARNIAPPurchase::PurchasePopup);
+    ps::DeclareServiceSeams();
 }
 
 } // namespace app

@@ -20,7 +20,7 @@
 #include "platform/clients/PushClient.h"
 #include "platform/purchasing/InAppPurchasing.h"
 #include "services/BackendManager.h"
-#include "services/LaterServices.h"
+#include "services/InAppPurchaseService.h"
 #include "services/PlatformServiceBinder.h"
 
 namespace services_test {
@@ -34,7 +34,6 @@ protected:
         engine::Debug::ClearCapture();
         Velqo::Framework::PlatformServices::BackendManager::ResetSession();
         Velqo::Framework::PlatformServices::PlatformServiceBinder::ResetFactories();
-        Velqo::Framework::PlatformServices::LaterServiceCalls().clear();
         platform::social::ResetSocialClients();
         ResetClients();
         dir = fs::temp_directory_path() / ("services-test-" + std::to_string(std::random_device{}()));
