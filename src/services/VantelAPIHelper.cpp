@@ -60,13 +60,15 @@ struct WebViewState {
     engine::Ref<engine::GameObject> object;
     std::string origin; // of the login page opened
 };
+// The web view and the event's listeners go with the engine's session.
+void ResetWithTheEngine() {
+    static const bool registered = (engine::AddSessionReset([] { VantelAPIHelper::Reset(); }), true);
+    (void)registered;
+}
+
 WebViewState& View() {
     static WebViewState state;
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        engine::AddSessionReset([] { VantelAPIHelper::Reset(); });
-    }
+    ResetWithTheEngine();
     return state;
 }
 
@@ -239,6 +241,7 @@ std::optional<GeretateSessionTokenResponse> GeretateSessionTokenResponse::FromJs
 
 Events::Signal<std::string, std::string>& VantelAPIHelper::VantelScoreCredited() {
     static Events::Signal<std::string, std::string> signal;
+    ResetWithTheEngine();
     return signal;
 }
 

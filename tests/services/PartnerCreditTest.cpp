@@ -285,6 +285,18 @@ TEST_F(PartnerCreditTest, BadSettingsAndBadRepliesAreLoggedAndOpenNothing) {
     EXPECT_TRUE(platform::webview::WebView::Open().empty());
 }
 
+TEST_F(PartnerCreditTest, ADeepLinkAsksForASessionOnItsComponent) {
+    RawHttpPeer peer;
+    peer.Reply(500, "down");
+    VantelAPIConstant::host = peer.Url("");
+    DeeplinkService link("https://www.vantel.example/credit", runner);
+    EXPECT_EQ(link.DeeplinkUrl(), "https://www.vantel.example/credit");
+    link.Execute();
+    ASSERT_TRUE(testsupport::StepUntil([&] { return engine::Debug::CapturedContains("HTTP 500"); }));
+    ASSERT_EQ(peer.Received().size(), 1u);
+    EXPECT_EQ(peer.Received()[0].requestLine, "POST /generate_session_token HTTP/1.1");
+}
+
 TEST_F(PartnerCreditTest, TheCipherRoundTripsAndTheSwitchNeedsAFacade) {
     for (const std::string plain : {"", "{\"eventId\":\"1\"}", "h\xc3\xa9 \xe2\x82\xac"}) {
         auto c = AesEncryption::EncryptBodyString(plain);

@@ -243,6 +243,16 @@ EmbeddedBackend::~EmbeddedBackend() {
     }
 }
 
+bool EmbeddedBackend::SeedFailed(const char* what, const std::string& why, std::string& error) {
+    error = std::string("seeding ") + what + " into " + file_.string() + " failed: " + why +
+            "; the back end is not available";
+    if (!sqlite3_get_autocommit(db_)) {
+        std::string ignored;
+        sqlite::Exec(db_, "ROLLBACK", ignored);
+    }
+    return false;
+}
+
 bool EmbeddedBackend::SeedTitleData(const fs::path& seedFile, std::string& error) {
     // Designer data: held to the same limits as every data file. A seed that cannot be
     // read leaves the stored title data as it is.
@@ -261,14 +271,7 @@ bool EmbeddedBackend::SeedTitleData(const fs::path& seedFile, std::string& error
         engine::Debug::LogError(kLogPrefix + std::string("title data seed is not a JSON object: ") + seedFile.string());
         return true;
     }
-    auto failed = [&](const std::string& why) {
-        error = "seeding title data into " + file_.string() + " failed: " + why + "; the back end is not available";
-        if (!sqlite3_get_autocommit(db_)) {
-            std::string ignored;
-            sqlite::Exec(db_, "ROLLBACK", ignored);
-        }
-        return false;
-    };
+    auto failed = [&](const std::string& why) { return SeedFailed("title data", why, error); };
     std::string why;
     if (!sqlite::Exec(db_, "BEGIN", why)) return failed(why);
     Statement st(db_, "INSERT OR IGNORE INTO title_data(key, value) VALUES(?, ?)");

@@ -155,14 +155,7 @@ bool EmbeddedBackend::SeedAds(const fs::path& seedDir, std::string& error) {
                                 " needs a text \"AppId\" and a \"Placements\" array; not read");
         return true;
     }
-    auto failed = [&](const std::string& why) {
-        error = "seeding the ad placements into " + file_.string() + " failed: " + why + "; the back end is not available";
-        if (!sqlite3_get_autocommit(db_)) {
-            std::string ignored;
-            sqlite::Exec(db_, "ROLLBACK", ignored);
-        }
-        return false;
-    };
+    auto failed = [&](const std::string& why) { return SeedFailed("the ad placements", why, error); };
     std::string why;
     if (!sqlite::Exec(db_, "BEGIN", why)) return failed(why);
     Statement clear(db_, "DELETE FROM ad_placements WHERE app_id = ?");

@@ -251,14 +251,7 @@ bool EmbeddedBackend::SeedStore(const fs::path& seedDir, std::string& error) {
     std::optional<OrderedJson> currencies = fs::exists(currenciesFile, ec) ? ReadSeed(currenciesFile) : std::nullopt;
     if (catalogs.empty() && !stores && !currencies) return true;
 
-    auto failed = [&](const std::string& why) {
-        error = "seeding the item economy into " + file_.string() + " failed: " + why + "; the back end is not available";
-        if (!sqlite3_get_autocommit(db_)) {
-            std::string ignored;
-            sqlite::Exec(db_, "ROLLBACK", ignored);
-        }
-        return false;
-    };
+    auto failed = [&](const std::string& why) { return SeedFailed("the item economy", why, error); };
     std::string why;
     if (!sqlite::Exec(db_, "BEGIN", why)) return failed(why);
     Statement price(db_, "INSERT INTO item_prices(catalog_version, store_id, item_id, code, position, amount) "

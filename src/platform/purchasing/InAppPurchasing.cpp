@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -14,16 +13,6 @@ namespace platform::purchasing {
 namespace {
 
 void Later(std::function<void()> answer) { backend::AnswerQueue::Get().Post(std::move(answer)); }
-
-std::string Hex(const security::Bytes& bytes) {
-    std::string out;
-    char buf[3];
-    for (unsigned char b : bytes) {
-        std::snprintf(buf, sizeof buf, "%02x", b);
-        out += buf;
-    }
-    return out;
-}
 
 long long NowMillis() {
     using namespace std::chrono;
@@ -229,7 +218,7 @@ std::optional<Product> InAppPurchasing::Purchase(const Product& product) {
     if (SigningPublicKey().empty()) return std::nullopt;
     const security::Bytes tokenBytes = security::RandomBytes(24);
     if (tokenBytes.empty()) return std::nullopt;
-    const std::string token = Hex(tokenBytes);
+    const std::string token = security::Base64Encode(tokenBytes); // 24 bytes: no padding
     nlohmann::ordered_json data;
     data["orderId"] = "GPA.3301-" + std::to_string(1000 + ++orderSeq_);
     data["packageName"] = packageName;
