@@ -23,15 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ps::PriceInCents(text);
     platform::purchasing::InAppPurchasing::Get().LoadListings(text);
 
+    // One signed-in back end for the run: each input is one more receipt sent to it.
     static const std::optional<sec::KeyPair> keys = sec::NewRsaKeyPair(1024);
-    if (!keys) return 0;
-    engine::Engine::Reset();
-    const auto dir = fuzz::FreshDir("receipt");
-    auto backend = EmbeddedBackend::Open(dir, std::filesystem::path(engine::Resources::DataRoot()) / "backend");
-    if (!backend) return 0;
-    backend->SetReceiptPublicKey(keys->publicPem);
-    backend->LoginWithDeviceId({"fuzz-device", true}, nullptr, nullptr);
-    fuzz::DeliverAnswers();
+    static const std::shared_ptr<EmbeddedBackend> backend = [] {
+        engine::Engine::Reset();
+        auto b = EmbeddedBackend::Open(fuzz::FreshDir("receipt"),
+                                       std::filesystem::path(engine::Resources::DataRoot()) / "backend");
+        if (b && keys) {
+            b->SetReceiptPublicKey(keys->publicPem);
+            b->LoginWithDeviceId({"fuzz-device", true}, nullptr, nullptr);
+            fuzz::DeliverAnswers();
+        }
+        return b;
+    }();
+    if (!keys || !backend) return 0;
     const auto signature = sec::RsaSign(keys->privatePem, text);
     if (!signature) return 0;
     backend->ValidateGooglePlayPurchase({"USD", 99, text, sec::Base64Encode(*signature)}, nullptr, nullptr);
