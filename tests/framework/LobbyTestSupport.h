@@ -88,6 +88,7 @@ protected:
         engine::ComponentRegistry::Get().Register<StatusPlaceholder>("ConnectPlatformStatus");
         IntroStandIn::played = false;
         auto ignore = [](auto&, const engine::Json&, engine::DecodeContext&) {};
+        engine::ComponentRegistry::Get().Register<AdsPlaceholder>("AdManager").Custom("platformServices", ignore);
         engine::ComponentRegistry::Get()
             .Register<IntroStandIn>("CutSceneModuleHandler")
             .Field("CutScenePlayer", &IntroStandIn::CutScenePlayer)
@@ -111,6 +112,7 @@ protected:
     // One type per name: the registry keeps one name per type.
     struct Placeholder : engine::Component {};
     struct StatusPlaceholder : engine::Component {};
+    struct AdsPlaceholder : engine::Component {};
     // The menu's video handler is the campaign's; this one plays the intro on the scene's player.
     struct IntroStandIn : engine::Component, IIntroClipPlayer {
         static inline bool played = false;

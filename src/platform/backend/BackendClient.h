@@ -12,6 +12,9 @@
 #include <variant>
 #include <vector>
 
+#include "platform/backend/BackendRewards.h"
+#include "platform/backend/BackendStore.h"
+
 namespace platform::backend {
 
 // Error codes of the back end (the real service has many more; these are the ones it sends here).
@@ -25,6 +28,17 @@ enum class ErrorCode : int {
     UsernameNotAvailable = 1009,
     LinkedAccountAlreadyClaimed = 1012,
     NotAuthenticated = 1074,
+    ItemNotFound = 1047,
+    InsufficientFunds = 1059,
+    WrongVirtualCurrency = 1063,
+    WrongPrice = 1064,
+    CatalogNotFound = 1139,
+    StoreNotFound = 1165,
+    VirtualCurrencyNotFound = 1207,
+    InvalidReceipt = 1021,
+    ReceiptAlreadyUsed = 1022,
+    AdPlacementNotFound = 1303,
+    AllAdPlacementViewsAlreadyConsumed = 1304,
 };
 
 struct BackendError {
@@ -150,6 +164,16 @@ enum class Call {
     GetTitleData,
     WriteTelemetryEvents,
     AndroidDevicePushNotificationRegistration,
+    GetCatalogItems,
+    GetStoreItems,
+    GetUserInventory,
+    PurchaseItem,
+    AddUserVirtualCurrency,
+    SubtractUserVirtualCurrency,
+    GetAdPlacements,
+    ReportAdActivity,
+    RewardAdActivity,
+    ValidateGooglePlayPurchase,
 };
 const char* CallName(Call call);
 
@@ -184,6 +208,36 @@ public:
     // For the signed-in player.
     virtual void AndroidDevicePushNotificationRegistration(const PushRegistrationRequest& request,
                                                            ResultCallback<Empty> onResult, ErrorCallback onError) = 0;
+
+    // The item economy (BackendStore.h). Catalogues and stores need a signed-in player as
+    // the other reads do; inventory, purchases and balances are the signed-in player's.
+    virtual void GetCatalogItems(const GetCatalogItemsRequest& request, ResultCallback<GetCatalogItemsResult> onResult,
+                                 ErrorCallback onError) = 0;
+    virtual void GetStoreItems(const GetStoreItemsRequest& request, ResultCallback<GetStoreItemsResult> onResult,
+                               ErrorCallback onError) = 0;
+    virtual void GetUserInventory(const GetUserInventoryRequest& request,
+                                  ResultCallback<GetUserInventoryResult> onResult, ErrorCallback onError) = 0;
+    virtual void PurchaseItem(const PurchaseItemRequest& request, ResultCallback<PurchaseItemResult> onResult,
+                              ErrorCallback onError) = 0;
+    virtual void AddUserVirtualCurrency(const AddUserVirtualCurrencyRequest& request,
+                                        ResultCallback<ModifyUserVirtualCurrencyResult> onResult,
+                                        ErrorCallback onError) = 0;
+    virtual void SubtractUserVirtualCurrency(const SubtractUserVirtualCurrencyRequest& request,
+                                             ResultCallback<ModifyUserVirtualCurrencyResult> onResult,
+                                             ErrorCallback onError) = 0;
+
+    // Ad placements and receipts (BackendRewards.h), for the signed-in player. A reward
+    // grants the placement's currencies and uses up one view; a receipt is refused unless
+    // its signature is the store's and its purchase token was never validated before.
+    virtual void GetAdPlacements(const GetAdPlacementsRequest& request, ResultCallback<GetAdPlacementsResult> onResult,
+                                 ErrorCallback onError) = 0;
+    virtual void ReportAdActivity(const ReportAdActivityRequest& request, ResultCallback<Empty> onResult,
+                                  ErrorCallback onError) = 0;
+    virtual void RewardAdActivity(const RewardAdActivityRequest& request,
+                                  ResultCallback<RewardAdActivityResult> onResult, ErrorCallback onError) = 0;
+    virtual void ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
+                                            ResultCallback<ValidateGooglePlayPurchaseResult> onResult,
+                                            ErrorCallback onError) = 0;
 };
 
 // The client the game's services use. None until the main job (or a test) sets one.
