@@ -134,6 +134,27 @@ TEST(HonorRoadGeometry, TheMilestoneIsTheLastOneReached) {
     EXPECT_EQ(road.GetMilestoneNameForHonor(2000.f), "VETERAN");
 }
 
+TEST(HonorRoadAsset, TheShippedRoadIsUsableAndABadOneIsRefused) {
+    engine::Engine::Reset();
+    RegisterHonorTypes();
+    const auto shipped = HonorRoadSO::Load(HonorRoadSO::AssetName);
+    ASSERT_NE(shipped, nullptr);
+    EXPECT_TRUE(shipped->Problems().empty());
+    EXPECT_FALSE(shipped->honorNodes.empty());
+    struct Case {
+        const char* name;
+        HonorRoadSO road;
+        size_t problems;
+    };
+    HonorRoadSO negative, descending, badCap;
+    negative.honorNodes = {Node(-5, {})};
+    descending.honorNodes = {Node(100, {}), Node(50, {})};
+    badCap.MaxHonorValue = std::numeric_limits<float>::infinity();
+    badCap.HonorToScoreratio = -1.f;
+    for (const Case& c : {Case{"negative node", negative, 1}, Case{"descending", descending, 1}, Case{"cap and ratio", badCap, 2}})
+        EXPECT_EQ(c.road.Problems().size(), c.problems) << c.name;
+}
+
 TEST(HonorText, IsWrittenInvariantAndReadInvariantFirst) {
     struct Case {
         const char* text;

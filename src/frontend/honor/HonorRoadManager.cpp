@@ -51,11 +51,11 @@ HonorRoadManager::HonorRoadManager() {
 }
 
 void HonorRoadManager::Awake() {
-    if (!road) road = engine::Resources::Load<HonorRoadSO>(HonorRoadSO::AssetName);
+    if (!road) road = HonorRoadSO::Load(HonorRoadSO::AssetName);
 }
 
 float HonorRoadManager::HonorFromScore(float score) {
-    const auto asset = engine::Resources::Load<HonorRoadSO>(HonorRoadSO::AssetName);
+    const auto asset = HonorRoadSO::Load(HonorRoadSO::AssetName);
     return asset ? score * asset->HonorToScoreratio : 0.f;
 }
 

@@ -5,8 +5,11 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/ComponentRegistry.h"
+#include "engine/Debug.h"
+#include "engine/Resources.h"
 
 float HonorRoadSO::HonorAfterLevel(float previous, float score, bool tutorialLevel, bool tutorialAlreadyRewarded) const {
     float honor = previous + HonorToScoreratio * score;
@@ -23,12 +26,37 @@ std::string HonorRoadSO::GetMilestoneNameForHonor(float honor) const {
 
 std::vector<int> HonorRoadSO::NodePositions() const {
     std::vector<int> xs;
-    int rewardsSoFar = 0;
+    long long rewardsSoFar = 0;
     for (const HonorNode& node : honorNodes) {
-        rewardsSoFar += static_cast<int>(node.rewards.size());
-        xs.push_back(RewardSpacing * rewardsSoFar - FirstMarkerOffset);
+        rewardsSoFar += static_cast<long long>(node.rewards.size());
+        const long long x = RewardSpacing * rewardsSoFar - FirstMarkerOffset;
+        xs.push_back(static_cast<int>(std::min<long long>(x, std::numeric_limits<int>::max())));
     }
     return xs;
+}
+
+std::vector<std::string> HonorRoadSO::Problems() const {
+    std::vector<std::string> problems;
+    const auto usable = [](float v) { return std::isfinite(v) && v >= 0.f; };
+    if (!usable(HonorToScoreratio)) problems.push_back("HonorToScoreratio is no finite number of 0 or more");
+    if (!usable(MaxHonorValue)) problems.push_back("MaxHonorValue is no finite number of 0 or more");
+    for (size_t k = 0; k < honorNodes.size(); ++k) {
+        const float honor = honorNodes[k].HonorValue;
+        if (!usable(honor))
+            problems.push_back("honorNodes[" + std::to_string(k) + "].HonorValue is no finite number of 0 or more");
+        else if (k > 0 && honor < honorNodes[k - 1].HonorValue)
+            problems.push_back("honorNodes[" + std::to_string(k) + "] is below the node before it");
+    }
+    return problems;
+}
+
+std::shared_ptr<HonorRoadSO> HonorRoadSO::Load(const std::string& name) {
+    auto road = engine::Resources::Load<HonorRoadSO>(name);
+    if (!road) return nullptr;
+    const std::vector<std::string> problems = road->Problems();
+    if (problems.empty()) return road;
+    for (const std::string& problem : problems) engine::Debug::LogError("Honor road '" + name + "': " + problem);
+    return nullptr;
 }
 
 RoadPlace PlaceOnRoad(const HonorRoadSO& road, const std::vector<int>& xs, float sliderWidth, float h) {

@@ -3,6 +3,7 @@
 // each carrying rewards, the honor a point of level score is worth and the cap; and the
 // road's arithmetic (honor gained, marker positions, the place of an honor on the strip,
 // milestone names, the stored honor's text).
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,11 @@ struct HonorRoadSO {
     std::string GetMilestoneNameForHonor(float honor) const;
     // Horizontal place of each node's marker: 390 per reward up to and including the node, less 100.
     std::vector<int> NodePositions() const;
+    // What makes the asset unusable: a ratio, cap or node honor that is no finite number of 0
+    // or more, or nodes out of ascending order. Empty when it can be used.
+    std::vector<std::string> Problems() const;
+    // The asset by name, or none (with the reason logged) when it is missing or unusable.
+    static std::shared_ptr<HonorRoadSO> Load(const std::string& name);
 
     static constexpr float TutorialHonor = 25.f;
     static constexpr int RewardSpacing = 390;

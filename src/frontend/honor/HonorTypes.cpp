@@ -29,7 +29,7 @@ void RegisterHonorTypes() {
         .Field("continueLabel", &HonorRoadManager::continueLabel)
         .Field("partnerButton", &HonorRoadManager::partnerButton)
         .Property<std::string>("road", [](HonorRoadManager& m, const std::string& name) {
-            m.road = engine::Resources::Load<HonorRoadSO>(name);
+            m.road = HonorRoadSO::Load(name);
         });
     r.Register<HonorRewardIcon>("HonorRewardIcon")
         .Field("icon", &HonorRewardIcon::icon)
