@@ -30,12 +30,6 @@ void SetActive(const engine::Ref<engine::GameObject>& go, bool active) {
 
 bool InTutorial() { return engine::SceneManager::GetActiveScene().name == HonorRoadManager::TutorialScene; }
 
-void LoadBehindOverlay(const std::string& scene) {
-    auto op = kv_UtilityHelper::LoadLevelAsync(scene);
-    if (auto* overlay = engine::FindObjectOfType<UI_SceneLoadingGameRestart>(true); overlay && op)
-        overlay->SetSceneLoadOperation(op);
-}
-
 void DestroyChildren(engine::Transform* holder) {
     if (!holder) return;
     for (engine::Transform* child : holder->children()) engine::Component::Destroy(child->gameObject());
@@ -281,7 +275,7 @@ void HonorRoadManager::OnCloseRewardScreen() {
 
 void HonorRoadManager::OnContinueClick() {
     if (InTutorial()) {
-        LoadBehindOverlay(AfterTutorialScene);
+        UI_SceneLoadingGameRestart::LoadBehindOverlay(AfterTutorialScene);
         return;
     }
     if (!isWithinRoom) {
@@ -289,7 +283,7 @@ void HonorRoadManager::OnContinueClick() {
         return;
     }
     const kv_GameData* data = kv_GameData::Instance();
-    LoadBehindOverlay(data ? data->MainMenuScene : "MainMenu");
+    UI_SceneLoadingGameRestart::LoadBehindOverlay(data ? data->MainMenuScene : "MainMenu");
 }
 
 // The partner service is not part of this game: its button says so.
