@@ -14,6 +14,7 @@
 #include "framework/settings/kv_GameData.h"
 #include "framework/triggers/TriggerTypes.h"
 #include "framework/utils/UtilityTypes.h"
+#include "frontend/FrontendTypes.h"
 #include "frontend/honor/HonorTypes.h"
 #include "frontend/hud/HudTypes.h"
 #include "player/PlayerCombatTypes.h"
@@ -40,6 +41,7 @@ void RegisterGameTypes() {
     RegisterAITacticsTypes();
     RegisterCampaignTypes();
     RegisterCampaignLevelTypes();
+    RegisterFrontendTypes();
     RegisterHudTypes();
     RegisterHonorTypes();
 }
