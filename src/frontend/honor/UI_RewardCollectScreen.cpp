@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/SceneLoader.h"
 #include "engine/Transform.h"
+#include "frontend/store/Arsenal.h"
 #include "services/PlatformServices.h"
 
 namespace ps = Velqo::Framework::PlatformServices;
@@ -31,6 +32,7 @@ void UI_RewardCollectScreen::TakeServices() {
     if (!currencyService) currencyService = facade->GetService<ps::ICurrencyService>();
     if (!currencyService && facade->IsInitialized()) currencyService = facade->CreateCurrencyService();
     if (!analytics) analytics = facade->Analytics();
+    if (!arsenal) arsenal = engine::Ref<Arsenal>(facade->gameObject()->GetComponent<Arsenal>());
 }
 
 void UI_RewardCollectScreen::SetLayerRecursively(engine::GameObject* object, int layer) {

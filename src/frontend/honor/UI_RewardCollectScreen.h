@@ -16,6 +16,9 @@
 #include "services/StoreServices.h"
 #include "services/UserDataService.h"
 
+class Arsenal;
+struct ArsenalItem;
+
 class UI_RewardCollectScreen : public engine::Component {
 public:
     engine::Ref<engine::GameObject> backButton;
@@ -27,6 +30,7 @@ public:
     std::shared_ptr<Velqo::Framework::PlatformServices::IUserDataService> userDataService;
     std::shared_ptr<Velqo::Framework::PlatformServices::ICurrencyService> currencyService;
     std::shared_ptr<Velqo::Framework::PlatformServices::IAnalyticsService> analytics;
+    engine::Ref<Arsenal> arsenal; // the catalogue on the facade's object
 
     PlayerReward currentReward;
     int currentHonorValue = 0;
@@ -42,6 +46,8 @@ public:
     void InitWithReward(const PlayerReward& reward, int honorValue);
     void MarkAsCollectedInUserData();
     void OnRewardCollectionByFakePurchaseOver(bool status, const std::string& data);
+    // The honor-reward catalogue item with that id; null when the catalogue has none.
+    const ArsenalItem* GetArsenalItemWithId(int itemId) const;
     static void SetLayerRecursively(engine::GameObject* object, int layer);
 
 private:
