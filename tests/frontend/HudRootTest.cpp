@@ -19,6 +19,8 @@
 #include "framework/settings/kv_GameData.h"
 #include "frontend/hud/FadeEffect.h"
 #include "frontend/hud/HudText.h"
+#include "frontend/hud/kv_KillCamUI.h"
+#include "player/kv_PlayerHealthManager.h"
 #include "frontend/hud/HudWidgets.h"
 #include "frontend/hud/kv_PlayerUIBank.h"
 #include "frontend/hud/kv_TeamDeathMatchUI.h"
@@ -145,6 +147,32 @@ TEST_F(UiRoot, ThePickUpPromptNamesTheWeaponAndShowsItsIconWhenItHasOne) {
     EXPECT_FALSE(bank->PickUpIconUI->activeSelf()) << "a weapon without an icon hides the icon";
     root->SetPickUp(false, 8, nullptr, false);
     EXPECT_FALSE(bank->PickUpUI->activeSelf());
+}
+
+TEST_F(UiRoot, TheKillCameraNamesTheKillerWithItsHealthOutsideTheCampaign) {
+    Build(R"({"objects": [{"name": "KillCam", "components": [{"type": "kv_KillCamUI", "DetailsBox": {"ref": "KillCam/Box"},
+             "KillerNameText": {"ref": "KillCam/Box/Killer"}, "KillerHealthText": {"ref": "KillCam/Box/Health"},
+             "GunNameText": {"ref": "KillCam/Box/Gun"}, "GunImage": {"ref": "KillCam/Box/Icon"},
+             "KillCamSpectatingText": {"ref": "KillCam/Spectating"}}],
+             "children": [{"name": "Box", "active": false, "children": [
+               {"name": "Killer", "components": [{"type": "Text"}]}, {"name": "Health", "components": [{"type": "Text"}]},
+               {"name": "Gun", "components": [{"type": "Text"}]}, {"name": "Icon", "components": [{"type": "Image"}]}]},
+              {"name": "Spectating", "components": [{"type": "Text"}]}]}]})");
+    auto* panel = engine::FindObjectOfType<kv_KillCamUI>();
+    ASSERT_NE(panel, nullptr);
+    engine::GameObject* killer = engine::Engine::Get().CreateGameObject("Rival");
+    killer->AddComponent<kv_PlayerHealthManager>()->health = 42.7f;
+    const kv_GameData* data = kv_GameData::Instance();
+    panel->Show("Rival (die)", 9);
+    EXPECT_TRUE(panel->DetailsBox->activeSelf());
+    EXPECT_EQ(panel->KillerNameText->text, "Rival");
+    EXPECT_EQ(panel->KillerHealthText->text, "HEALTH: 42");
+    EXPECT_EQ(panel->GunNameText->text, hudtext::UpperCase(data->GetWeapon(9)->Name));
+    EXPECT_EQ(panel->KillCamSpectatingText->text, "<size=8>SPECTATING:</size>\nRival");
+    panel->Show("Nobody", 9);
+    EXPECT_EQ(panel->KillerHealthText->text, "") << "no actor of that name";
+    panel->HideDetails();
+    EXPECT_FALSE(panel->DetailsBox->activeSelf());
 }
 
 TEST_F(UiRoot, TheCachedInstancesAreClearedWithTheirObjects) {
