@@ -55,13 +55,10 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         // The level's own copy of the music manager gave way to the boot scene's.
         EXPECT_EQ(engine::FindObjectsOfType<AudioManager>(), std::vector<AudioManager*>{music});
         // What a level still waits for, each bound by a piece the game doesn't have yet: the
-        // crosshair, inventory, cover points, game texts, account client and
-        // developer tools.
+        // crosshair, cover points, game texts, account client and developer tools.
         const std::vector<std::string> levelWaits{
-            "MatchHooks::EquippedCharacterSkin", "MatchHooks::GameText",
-            "IMatchCrosshair", "IMatchAccount",
-            "ICrosshair", "IEquippedInventory", "IPatrolPointSource",
-            "IEnemyHitMarker",
+            "MatchHooks::GameText", "IMatchCrosshair", "IMatchAccount",
+            "ICrosshair", "IPatrolPointSource", "IEnemyHitMarker",
             "CampaignHooks::LoadIgnoringMapProgressData"};
         EXPECT_EQ(UnboundNames(Seams::Where::Level), levelWaits);
         // Each was logged by name when the level started, once (those the menu shares were
