@@ -21,9 +21,6 @@
 
 class HonorRewardIcon;
 class UI_RewardCollectScreen;
-namespace Velqo::Framework::PlatformServices {
-class PlatformServices;
-}
 
 struct HonorNodeRef : HonorNode {
     engine::Ref<engine::GameObject> marker;
