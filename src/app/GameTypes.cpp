@@ -14,6 +14,9 @@
 #include "framework/settings/kv_GameData.h"
 #include "framework/triggers/TriggerTypes.h"
 #include "framework/utils/UtilityTypes.h"
+#include "frontend/FrontendTypes.h"
+#include "frontend/honor/HonorTypes.h"
+#include "frontend/hud/HudTypes.h"
 #include "player/PlayerCombatTypes.h"
 #include "player/PlayerControlTypes.h"
 #include "player/PlayerTypes.h"
@@ -38,6 +41,9 @@ void RegisterGameTypes() {
     RegisterAITacticsTypes();
     RegisterCampaignTypes();
     RegisterCampaignLevelTypes();
+    RegisterFrontendTypes();
+    RegisterHudTypes();
+    RegisterHonorTypes();
 }
 
 } // namespace app

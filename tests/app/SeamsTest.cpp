@@ -56,13 +56,9 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         // The level's own copy of the music manager gave way to the boot scene's.
         EXPECT_EQ(engine::FindObjectsOfType<AudioManager>(), std::vector<AudioManager*>{music});
         // What a level still waits for, each bound by a piece the game doesn't have yet: the
-        // in-match HUD, inventory, honor road, game texts, account client and developer tools.
+        // game texts, the account client and the developer tools.
         const std::vector<std::string> levelWaits{
-            "MatchHooks::EquippedCharacterSkin", "MatchHooks::GameText",
-            "MatchHooks::HonorFromScore", "IMatchHud", "IMatchAccount",
-            "IWeaponHud", "IPlayerHud", "IEquippedInventory", "IScreenFade",
-            "IHudNotificationBar", "IEnemyKillFeed",
-            "IPauseMenuState", "IHonorRoad", "IOptionsCanvas",
+            "MatchHooks::GameText", "IMatchAccount",
             "CampaignHooks::LoadIgnoringMapProgressData"};
         EXPECT_EQ(UnboundNames(Seams::Where::Level), levelWaits);
         // Each was logged by name when the level started, once (those the menu shares were
@@ -81,12 +77,8 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         ASSERT_TRUE(StepUntilScene("Level_Tutorial", 5.f));
         engine::Engine::Get().Run(3.f, 1.f / 30.f);
         const std::vector<std::string> tutorialWaits{
-            "MatchHooks::EquippedCharacterSkin", "MatchHooks::GameText",
-            "MatchHooks::HonorFromScore", "IMatchHud", "IMatchCrosshair", "IMatchAccount",
-            "IWeaponHud", "IPlayerHud", "ICrosshair", "IEquippedInventory", "IScreenFade",
-            "IHudNotificationBar", "IPatrolPointSource", "IEnemyKillFeed",
-            "IPauseMenuState", "IHonorRoad", "IOptionsCanvas",
-            "CampaignHooks::LoadIgnoringMapProgressData"};
+            "MatchHooks::GameText", "IMatchCrosshair", "IMatchAccount", "ICrosshair",
+            "IPatrolPointSource", "CampaignHooks::LoadIgnoringMapProgressData"};
         EXPECT_EQ(UnboundNames(Seams::Where::Level), tutorialWaits);
     }
     std::filesystem::remove_all(dir);
