@@ -202,7 +202,8 @@ engine::Routine kv_Gatehold::Opening() {
         co_await load;
     }
     auto init = Send(Portek::Init());
-    co_await engine::WaitUntil{[init] { return init->done; }};
+    engine::WaitUntil answered{[init] { return init->done; }};
+    co_await answered;
     const PortekResult& r = init->result;
     loading = kv_PortekLoadingWindow::Instance();
     if (r.isError()) {
@@ -265,7 +266,8 @@ void kv_Gatehold::Login(const std::string& user, const std::string& pass) {
 engine::Routine kv_Gatehold::LoginSequence(std::string user, std::string pass) {
     Begin();
     auto p = Send(Portek::Login(user, pass));
-    co_await engine::WaitUntil{[p] { return p->done; }};
+    engine::WaitUntil answered{[p] { return p->done; }};
+    co_await answered;
     kv_GateholdDataBase* settings = Settings();
     const PortekResult& r = p->result;
     if (settings && settings->FullLogs) engine::Debug::Log("Login Result: " + r.WWW.body);
@@ -324,7 +326,8 @@ engine::Routine kv_Gatehold::SignUpSequence(std::string user, std::string nick, 
     reg.sameEmailAllowed = settings->CanRegisterSameEmail;
     reg.ip = currentIP;
     auto p = Send(Portek::Register(reg, settings->SecretKey));
-    co_await engine::WaitUntil{[p] { return p->done; }};
+    engine::WaitUntil answered{[p] { return p->done; }};
+    co_await answered;
     const PortekResult& r = p->result;
     if (r.isError()) {
         engine::Debug::Log("Error:" + r.WWW.error);
@@ -350,7 +353,8 @@ engine::Routine kv_Gatehold::ResetStep1(std::string user, std::string email) {
     Begin();
     lastKey = "LS-" + kv_DataBaseUtils::GenerateKey(8);
     auto p = Send(Portek::ResetStep1(user, email, lastKey, Settings()->SecretKey));
-    co_await engine::WaitUntil{[p] { return p->done; }};
+    engine::WaitUntil answered{[p] { return p->done; }};
+    co_await answered;
     const PortekResult& r = p->result;
     if (r.isError()) engine::Debug::Log("Error: " + r.WWW.error);
     else if (r.WWW.body.find("success") != std::string::npos) {
@@ -369,7 +373,8 @@ void kv_Gatehold::ResetPassword(const std::string& user, const std::string& pass
 engine::Routine kv_Gatehold::ResetStep2(std::string user, std::string pass) {
     Begin();
     auto p = Send(Portek::ResetStep2(user, pass, lastKey, Settings()->SecretKey));
-    co_await engine::WaitUntil{[p] { return p->done; }};
+    engine::WaitUntil answered{[p] { return p->done; }};
+    co_await answered;
     const PortekResult& r = p->result;
     if (r.isError()) engine::Debug::Log("Error: " + r.WWW.error);
     else if (r.WWW.body.find("success") != std::string::npos) {
@@ -395,7 +400,8 @@ void kv_Gatehold::ChangePassword(const std::string& pass, const std::string& new
 engine::Routine kv_Gatehold::ChangeSequence(std::string pass, std::string newpass) {
     Begin();
     auto p = Send(Portek::ChangePassword(DataBase->LocalUser.ID, pass, newpass, Settings()->SecretKey));
-    co_await engine::WaitUntil{[p] { return p->done; }};
+    engine::WaitUntil answered{[p] { return p->done; }};
+    co_await answered;
     const PortekResult& r = p->result;
     if (r.isError()) engine::Debug::Log("Error: " + r.WWW.error);
     else if (r.WWW.body.find("success") != std::string::npos) {
