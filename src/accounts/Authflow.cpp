@@ -161,36 +161,29 @@ void Authflow::OnResetPassword(bool success, std::string message) {
     Say(ErrorMessage_ResetPassword, success ? std::string(CHECK_EMAIL_MESSAGE) : message);
 }
 
+void Authflow::SocialLogin(std::unique_ptr<ps::ISocialAuthService> Authflow::*slot) {
+    ps::ISocialAuthService* service = (this->*slot).get();
+    if (!service) return;
+    engine::Ref<Authflow> self(this);
+    // The answer of a service this screen has since replaced is not looked at.
+    service->Login([self, slot, service](bool status, const std::string& message) {
+        if (self && (self.get()->*slot).get() == service) self->OnSocialLoginCallback(status, message, service);
+    });
+}
+
 void Authflow::OnLoginWithGooglePlayClicked() {
     if (!platformService) return;
     GoogleAuthService = platformService->CreateSocialLogin(ps::Services::Google);
-    if (!GoogleAuthService) return;
-    engine::Ref<Authflow> self(this);
-    ps::ISocialAuthService* service = GoogleAuthService.get();
-    service->Login([self, service](bool status, const std::string& message) {
-        if (self && self->GoogleAuthService.get() == service) self->OnSocialLoginCallback(status, message, service);
-    });
+    SocialLogin(&Authflow::GoogleAuthService);
 }
 
 void Authflow::OnLoginWithGameCenterClicked() {
     if (!platformService) return;
     GameCenterAuthService = platformService->CreateSocialLogin(ps::Services::iOS);
-    if (!GameCenterAuthService) return;
-    engine::Ref<Authflow> self(this);
-    ps::ISocialAuthService* service = GameCenterAuthService.get();
-    service->Login([self, service](bool status, const std::string& message) {
-        if (self && self->GameCenterAuthService.get() == service) self->OnSocialLoginCallback(status, message, service);
-    });
+    SocialLogin(&Authflow::GameCenterAuthService);
 }
 
-void Authflow::OnLoginWithFacebookClicked() {
-    if (!FacebookAuthService) return;
-    engine::Ref<Authflow> self(this);
-    ps::ISocialAuthService* service = FacebookAuthService.get();
-    service->Login([self, service](bool status, const std::string& message) {
-        if (self && self->FacebookAuthService.get() == service) self->OnSocialLoginCallback(status, message, service);
-    });
-}
+void Authflow::OnLoginWithFacebookClicked() { SocialLogin(&Authflow::FacebookAuthService); }
 
 void Authflow::OnSocialLoginCallback(bool status, const std::string& message, ps::ISocialAuthService* service) {
     if (!status) return Say(ErrorMessage_LoginMenu, message);

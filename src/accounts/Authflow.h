@@ -65,6 +65,7 @@ private:
     void OnResetPassword(bool success, std::string message);
     void OnSocialLoginCallback(bool status, const std::string& message,
                                Velqo::Framework::PlatformServices::ISocialAuthService* service);
+    void SocialLogin(std::unique_ptr<Velqo::Framework::PlatformServices::ISocialAuthService> Authflow::*slot);
     void SetUserStatusToLoggedIn();
     void OnAuthFlowCompleted();
 };

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "accounts/kv_GateholdDataBase.h"
+#include "platform/security/RequestProof.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/SceneManager.h"
@@ -23,46 +24,6 @@ constexpr size_t kKeyBytes = 32;
 constexpr size_t kIvBytes = 16;
 // The fixed salt of the derived legacy key; it must stay the same between builds.
 constexpr unsigned char kLegacySalt[13] = {0x4f, 0x52, 0x56, 0x4f, 0x2d, 0x50, 0x6f, 0x72, 0x74, 0x65, 0x6b, 0x2e, 0x31};
-
-// Each UTF-8 sequence (or stray byte) of `input` as one ASCII byte, "?" for non-ASCII.
-std::string AsciiOf(std::string_view input) {
-    std::string out;
-    out.reserve(input.size());
-    for (size_t i = 0; i < input.size();) {
-        const auto c = static_cast<unsigned char>(input[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        out += '?';
-        size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        size_t n = 1;
-        while (n < len && i + n < input.size() && (static_cast<unsigned char>(input[i + n]) & 0xC0) == 0x80) ++n;
-        i += n;
-    }
-    return out;
-}
-
-std::string Hex(const unsigned char* bytes, size_t n, bool upper) {
-    static const char* lower = "0123456789abcdef";
-    static const char* higher = "0123456789ABCDEF";
-    const char* digits = upper ? higher : lower;
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
-    }
-    return out;
-}
-
-std::string Md5Hex(std::string_view text, bool upper) {
-    const std::string ascii = AsciiOf(text);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(ascii.data(), ascii.size(), digest, &len, EVP_md5(), nullptr);
-    return Hex(digest, len, upper);
-}
 
 // UTF-8 to UTF-16LE bytes and back; a malformed sequence becomes U+FFFD.
 std::string Utf16le(const std::string& text) {
@@ -200,12 +161,12 @@ std::string InstallKey(bool create) {
 
 } // namespace
 
-std::string kv_DataBaseUtils::Md5Sum(std::string_view input) { return Md5Hex(input, true); }
+std::string kv_DataBaseUtils::Md5Sum(std::string_view input) { return platform::Md5Hex(input, true); }
 
 std::string kv_DataBaseUtils::RequestHash(std::string_view value, std::string_view secret) {
     std::string text(value);
     text.append(secret);
-    return Md5Hex(text, false);
+    return platform::Md5Hex(text, false);
 }
 
 std::string kv_DataBaseUtils::LegacyKey(const std::string& secret) {

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/security/PasswordHash.h"
+#include "platform/security/RequestProof.h"
 #include "platform/storage/Sqlite.h"
 
 namespace platform::webdb {
@@ -56,38 +57,6 @@ std::optional<long long> Number(const std::string* text) {
     const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
     if (ec != std::errc() || end != text->data() + text->size()) return std::nullopt;
     return v;
-}
-
-std::string Md5Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < len; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
-
-// The digest input as the client makes it: each non-ASCII character as "?".
-std::string AsciiOf(const std::string& input) {
-    std::string out;
-    for (size_t i = 0; i < input.size();) {
-        const auto c = static_cast<unsigned char>(input[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        out += '?';
-        const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        size_t n = 1;
-        while (n < len && i + n < input.size() && (static_cast<unsigned char>(input[i + n]) & 0xC0) == 0x80) ++n;
-        i += n;
-    }
-    return out;
 }
 
 std::string RandomToken(size_t bytes) {
@@ -165,7 +134,7 @@ struct WebDatabase::Handlers {
     bool HashOf(const std::string& value) const {
         const std::string* given = Field(form, "hash");
         if (!given || db.secret_.empty()) return false;
-        const std::string want = Md5Hex(AsciiOf(value) + db.secret_);
+        const std::string want = Md5Hex(std::string(value) + db.secret_, false);
         return given->size() == want.size() && CRYPTO_memcmp(given->data(), want.data(), want.size()) == 0;
     }
     static Reply BadHash() { return Refused(403, "invalid hash"); }
