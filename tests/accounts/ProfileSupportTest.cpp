@@ -1,0 +1,209 @@
+// The profile and support windows of a signed-in account against the embedded web database:
+// nick and password changes behind the access check, the labels refreshed on saves, the
+// ranking, sign-out; one support ticket written, answered, closed; the slide.
+#include <gtest/gtest.h>
+
+#include "accounts/AccountsTestSupport.h"
+#include "accounts/kv_Gatehold.h"
+#include "accounts/kv_UserProfile.h"
+#include "engine/SceneManager.h"
+#include "engine/ui/RectTransform.h"
+
+namespace {
+
+using accounts_test::kSecret;
+
+class ProfileSupportTest : public accounts_test::WebDbFixture {
+protected:
+    void SetUp() override {
+        WebDbFixture::SetUp();
+        RegisterUser("neo", "secret1");
+        db = SignedInClient("neo", "secret1");
+    }
+    template <class T>
+    T* Add(engine::GameObject* parent, const char* name) {
+        auto* go = engine::CreateGameObject(name);
+        if (parent) go->transform()->SetParent(parent->transform());
+        return go->AddComponent<T>();
+    }
+    kv_UserProfile* MakeProfile() {
+        auto* root = engine::CreateGameObject("Profile");
+        root->SetActive(false);
+        auto* p = root->AddComponent<kv_UserProfile>();
+        p->NameText = Add<engine::Text>(root, "Name");
+        p->ProfileNameText = Add<engine::Text>(root, "ProfileName");
+        p->ScoreText = Add<engine::Text>(root, "Score");
+        p->KillsText = Add<engine::Text>(root, "Kills");
+        p->DeathsText = Add<engine::Text>(root, "Deaths");
+        p->PlayTimeText = Add<engine::Text>(root, "PlayTime");
+        p->CoinsText = Add<engine::Text>(root, "Coins");
+        p->LogText = Add<engine::Text>(root, "Log");
+        p->SuccessWindow = engine::CreateGameObject("Success");
+        p->SuccessWindow->SetActive(false);
+        p->ChangeNameButton = engine::CreateGameObject("ChangeNameButton");
+        p->CurrentPassNick = Add<engine::InputField>(root, "PassNick");
+        p->NewNickInput = Add<engine::InputField>(root, "NewNick");
+        p->CurrentPassInput = Add<engine::InputField>(root, "Pass");
+        p->NewPassInput = Add<engine::InputField>(root, "NewPass");
+        p->RePassInput = Add<engine::InputField>(root, "RePass");
+        root->SetActive(true);
+        engine::Engine::Get().Step(1.f / 60.f);
+        return p;
+    }
+    kv_DataBase* db = nullptr;
+};
+
+TEST_F(ProfileSupportTest, NickAndPasswordChangesGoBehindTheAccessCheck) {
+    kv_UserProfile* p = MakeProfile();
+    EXPECT_EQ(p->NameText->text, "neoNick");
+    EXPECT_EQ(p->CoinsText->text, "1000");
+    EXPECT_TRUE(p->ChangeNameButton->activeSelf());
+    struct Case {
+        const char* pass;
+        const char* nick;
+        const char* message;
+    };
+    const Case cases[] = {{"", "Neo2", "Password doesn't match!"},
+                          {"wrong", "Neo2", "Password doesn't match!"},
+                          {"secret1", "", "Empty nick name"},
+                          {"secret1", "Ne", "Nick name should have 3 or more characters"}};
+    for (const Case& c : cases) {
+        p->CurrentPassNick->SetText(c.pass);
+        p->NewNickInput->SetText(c.nick);
+        p->ChangeName();
+        EXPECT_EQ(p->LogText->text, c.message) << c.pass << "/" << c.nick;
+    }
+    EXPECT_EQ(platform::web::WebRequests::Get().InFlight(), 0u);
+    engine::Engine::Get().Run(5.5f);
+    EXPECT_EQ(p->LogText->text, "") << "the line clears after 5 s";
+    p->CurrentPassNick->SetText("secret1");
+    p->NewNickInput->SetText("Neo");
+    p->ChangeName();
+    EXPECT_EQ(p->NameText->text, "neoNick") << "the labels change only after the reply";
+    ASSERT_TRUE(Until([&] { return p->SuccessWindow->activeSelf(); }));
+    EXPECT_EQ(p->NameText->text, "Neo");
+    EXPECT_EQ(db->LocalUser.NickName, "Neo");
+
+    const Case passes[] = {{"wrong", "x", "Password doesn't match!"}, {"secret1", "mismatch", "New password doesn't match!"},
+                           {"secret1", "abc", "Password should have 5 or more character"}};
+    for (const Case& c : passes) {
+        p->CurrentPassInput->SetText(c.pass);
+        p->NewPassInput->SetText(c.nick);
+        p->RePassInput->SetText(std::string(c.nick) == "mismatch" ? "other" : c.nick);
+        p->ChangePass();
+        EXPECT_EQ(p->LogText->text, c.message);
+    }
+    settings->SetRememberCredentials("neo:secret1");
+    p->SuccessWindow->SetActive(false);
+    p->CurrentPassInput->SetText("secret1");
+    p->NewPassInput->SetText("secret22");
+    p->RePassInput->SetText("secret22");
+    p->ChangePass();
+    ASSERT_TRUE(Until([&] { return p->SuccessWindow->activeSelf(); }));
+    EXPECT_TRUE(db->CheckAccessToken("secret22"));
+    EXPECT_FALSE(db->CheckAccessToken("secret1"));
+    EXPECT_EQ(settings->RememberCredentials(), "neo:secret22") << "the remembered entry follows the change";
+    EXPECT_EQ(Fetch(Portek::Login("neo", "secret22")).WWW.body.substr(0, 7), "success");
+
+    // Saves refresh the labels; signing out ends every save and the remembered entry.
+    db->SaveNewCoins(50);
+    ASSERT_TRUE(Until([&] { return p->CoinsText->text == "1050"; }));
+    p->SignOut();
+    EXPECT_FALSE(db->isLogged());
+    EXPECT_EQ(settings->RememberCredentials(), "");
+    EXPECT_FALSE(db->SaveData(1, 1, 1));
+    db->SaveNewCoins(10);
+    EXPECT_EQ(platform::web::WebRequests::Get().InFlight(), 0u);
+}
+
+TEST_F(ProfileSupportTest, WithoutNickChangesTheButtonIsHidden) {
+    settings->PlayerCanChangeNick = false;
+    kv_UserProfile* p = MakeProfile();
+    EXPECT_FALSE(p->ChangeNameButton->activeSelf());
+}
+
+TEST_F(ProfileSupportTest, OneTicketIsWrittenAnsweredAndClosed) {
+    auto* root = engine::CreateGameObject("Support");
+    root->SetActive(false);
+    auto* s = root->AddComponent<kv_UserSupport>();
+    s->LoginBlock = engine::CreateGameObject("LoginBlock");
+    s->ReplyWindow = engine::CreateGameObject("ReplyWindow");
+    s->Loading = engine::CreateGameObject("Loading");
+    s->TitleInput = Add<engine::InputField>(root, "Title");
+    s->ContentInput = Add<engine::InputField>(root, "Content");
+    s->SummitButton = Add<engine::Button>(root, "Send");
+    s->CloseButton = Add<engine::Button>(root, "Close");
+    s->MessageText = Add<engine::Text>(root, "Message");
+    s->ReplyText = Add<engine::Text>(root, "Reply");
+    s->WindowTransform = Add<engine::RectTransform>(root, "Window");
+    s->WindowTransform->anchoredPosition = {141.f, 7.f};
+    root->SetActive(true);
+    EXPECT_TRUE(s->LoginBlock->activeSelf());
+    EXPECT_FALSE(s->ReplyWindow->activeSelf());
+    EXPECT_FALSE(s->SummitButton->interactable);
+
+    struct Case {
+        int title, content;
+        bool enabled;
+    };
+    for (const Case& c : {Case{3, 14, true}, Case{3, 13, false}, Case{2, 14, false}}) {
+        s->TitleInput->SetText(std::string(static_cast<size_t>(c.title), 't'));
+        s->ContentInput->SetText(std::string(static_cast<size_t>(c.content), 'c'));
+        s->CheckTexts();
+        EXPECT_EQ(s->SummitButton->interactable, c.enabled) << c.title << "/" << c.content;
+    }
+    s->OnLogin();
+    EXPECT_FALSE(s->LoginBlock->activeSelf());
+    ASSERT_TRUE(Until([&] { return !s->sending; }));
+    EXPECT_FALSE(s->ReplyWindow->activeSelf()) << "no open ticket yet";
+    s->TitleInput->SetText("Help");
+    s->ContentInput->SetText("Where is the shop button?");
+    s->Send();
+    EXPECT_TRUE(s->Loading->activeSelf());
+    ASSERT_TRUE(Until([&] { return !s->sending; }));
+    EXPECT_EQ(s->ReplyText->text, kv_UserSupport::kAwaiting);
+    EXPECT_TRUE(s->ReplyWindow->activeSelf());
+    EXPECT_FALSE(s->CloseButton->interactable);
+    // Staff answer; reading again shows it and lets the user close the ticket.
+    const auto list = Portek::ReadTicketList(Direct(Portek::ListTickets(kSecret)).body);
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(Direct(Portek::AnswerTicket(list[0].ID, "Top right corner", kSecret)).body, "success");
+    s->OnLogin();
+    ASSERT_TRUE(Until([&] { return s->ReplyText->text == "Top right corner"; }));
+    EXPECT_TRUE(s->CloseButton->interactable);
+    EXPECT_EQ(s->PendingReplyID, list[0].ID);
+    s->CloseTicket();
+    ASSERT_TRUE(Until([&] { return !s->ReplyWindow->activeSelf(); }));
+    EXPECT_EQ(Direct(Portek::ReadMyTicket("neoNick", kSecret)).body, "none");
+    s->OnLogOut();
+    EXPECT_TRUE(s->LoginBlock->activeSelf());
+
+    // The slide: showing moves to 0, a second press reverses from where it is.
+    s->Show();
+    engine::Engine::Get().Run(0.05f, 0.01f);
+    const float midway = s->WindowTransform->anchoredPosition.x;
+    EXPECT_GT(midway, 0.f);
+    EXPECT_LT(midway, 141.f);
+    s->Show();
+    engine::Engine::Get().Run(0.02f, 0.01f);
+    EXPECT_GT(s->WindowTransform->anchoredPosition.x, midway);
+    engine::Engine::Get().Run(1.f, 0.01f);
+    EXPECT_EQ(s->WindowTransform->anchoredPosition.x, 141.f);
+    EXPECT_EQ(s->WindowTransform->anchoredPosition.y, 7.f);
+}
+
+TEST_F(ProfileSupportTest, RankingShowsStaffByTheirRole) {
+    RegisterUser("ann", "secret1");
+    ASSERT_EQ(Direct(Portek::SetStatus("ann", 2, kSecret)).body, "update");
+    auto* ranking = engine::CreateGameObject("Ranking")->AddComponent<kv_RankingPro>();
+    ranking->FetchOnStart = false;
+    ranking->Open();
+    ASSERT_TRUE(Until([&] { return !ranking->Requesting; }));
+    ASSERT_EQ(ranking->currentList.size(), 2u);
+    const auto ann = std::find_if(ranking->currentList.begin(), ranking->currentList.end(),
+                                  [](const Portek::RankingRow& r) { return r.LoginName == "ann"; });
+    ASSERT_NE(ann, ranking->currentList.end());
+    EXPECT_EQ(kv_RankingPro::RowName(*ann), "annNick [Moderator]");
+}
+
+} // namespace
