@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "accounts/Authflow.h"
+#include "accounts/AccountTypes.h"
 #include "accounts/BadWordsChecker.h"
+#include "engine/EngineTypes.h"
+#include "engine/SceneLoader.h"
 #include "framework/lobby/LobbyPlatform.h"
 #include "framework/lobby/kv_Lobby.h"
 #include "framework/lobby/kv_LobbyUI.h"
@@ -218,6 +221,36 @@ TEST_F(AuthflowTest, ACreateFailureShowsTheBackEndsText) {
     EXPECT_EQ(auth->ErrorMessage_CreateAccount->text, "Email address not available");
     EXPECT_TRUE(window->activeSelf());
     EXPECT_EQ(platform->versionChecks, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The shipped window and word list: the menu's "auth_menu" template wires every panel and
+// field, its buttons reach the screen, and the settings asset's word list fills the filter.
+TEST_F(AuthflowTest, TheShippedWindowAndWordList) {
+    engine::RegisterEngineTypes();
+    RegisterAccountTypes();
+    engine::GameObject* shipped = engine::Instantiate("AuthMenu");
+    ASSERT_NE(shipped, nullptr);
+    auto* flow = shipped->GetComponent<Authflow>();
+    ASSERT_NE(flow, nullptr);
+    for (const auto* ref : {&flow->EmailInput_LoginMenu, &flow->PasswordInput_LoginMenu, &flow->UsernameInput_CreateAccount,
+                            &flow->EmailInput_CreateAccount, &flow->PasswordInput_CreateAccount, &flow->EmailInput_ResetPassword})
+        EXPECT_TRUE(*ref);
+    ASSERT_TRUE(flow->CantLoginMenu && flow->LoginMenu && flow->ErrorMessage_ResetPassword);
+    shipped->transform()->Find("LoginMenu/CantLogin")->gameObject()->GetComponent<engine::Button>()->onClick.Invoke();
+    EXPECT_TRUE(flow->CantLoginMenu->activeSelf());
+    EXPECT_FALSE(flow->LoginMenu->activeSelf());
+    // Typing past the cap is cut by the field's own value-changed binding.
+    flow->EmailInput_ResetPassword->SetText(std::string(60, 'm'));
+    EXPECT_EQ(flow->EmailInput_ResetPassword->text().size(), 50u);
+    EXPECT_EQ(flow->ErrorMessage_ResetPassword->text, "Maximum Email length is 50");
+
+    BadWordsChecker::Initialize("PlayerNameWords");
+    EXPECT_FALSE(BadWordsChecker::IsLegitInput("big SHIT energy"));
+    EXPECT_TRUE(BadWordsChecker::IsLegitInput("Guest 1234"));
 }
 
 } // namespace

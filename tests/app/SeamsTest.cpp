@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "accounts/kv_DataBase.h"
 #include "app/GameSession.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -81,6 +82,24 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         ASSERT_TRUE(StepUntilScene("Level_Tutorial", 5.f));
         engine::Engine::Get().Run(3.f, 1.f / 30.f);
         EXPECT_EQ(UnboundNames(Seams::Where::Level), levelWaits);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// After the sign-in scene the account client lives on into the level and binds its seam.
+TEST(ShippedSeams, TheAccountClientBindsTheMatchLayersAccountSeam) {
+    const auto dir = std::filesystem::temp_directory_path() / ("brawler-seams-account-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        app::GameSession session(dir);
+        ASSERT_TRUE(session.ok());
+        engine::CreateGameObject("AccountClient")->AddComponent<kv_DataBase>();
+        engine::SceneManager::LoadScene("Level_08");
+        ASSERT_TRUE(StepUntilScene("Level_08", 5.f));
+        engine::Engine::Get().Run(1.f, 1.f / 30.f);
+        ASSERT_NE(kv_DataBase::Instance(), nullptr);
+        const auto unbound = UnboundNames(Seams::Where::Level);
+        EXPECT_EQ(std::count(unbound.begin(), unbound.end(), "IMatchAccount"), 0);
     }
     std::filesystem::remove_all(dir);
 }
