@@ -207,3 +207,28 @@ TEST_F(ProfileSupportTest, RankingShowsStaffByTheirRole) {
 }
 
 } // namespace
+
+namespace {
+
+// A staff account's sign-in adds it to the settings asset's staff list once, with no
+// password entry, so the lobby's staff password check never matches it; the admin scene
+// opens for staff only.
+TEST_F(ProfileSupportTest, StaffSignInAddsOneEntryThatNoPasswordMatches) {
+    kv_GameData* game = kv_GameData::Instance();
+    ASSERT_NE(game, nullptr);
+    const size_t before = game->GameTeam.size();
+    RegisterUser("boss", "secret1");
+    ASSERT_EQ(Direct(Portek::SetStatus("boss", 1, kSecret)).body, "update");
+    kv_DataBase* staff = SignedInClient("boss", "secret1");
+    ASSERT_TRUE(staff->LocalUser.IsStaff());
+    staff->OnLogin(staff->LocalUser, "secret1");
+    ASSERT_EQ(game->GameTeam.size(), before + 1) << "an entry already there is not added again";
+    EXPECT_EQ(game->GameTeam.back().UserName, "bossNick");
+    EXPECT_EQ(game->GameTeam.back().m_Role, GameTeamInfo::Role::Admin);
+    EXPECT_FALSE(game->CheckPasswordUse("bossNick", ""));
+    EXPECT_FALSE(game->CheckPasswordUse("bossNick", "secret1"));
+    game->GameTeam.resize(before);
+    game->CurrentTeamUser.reset();
+}
+
+} // namespace
