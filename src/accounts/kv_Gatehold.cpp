@@ -344,48 +344,37 @@ engine::Routine kv_Gatehold::SignUpSequence(std::string user, std::string nick, 
     isRequesting = false;
 }
 
-void kv_Gatehold::RequestNewPassword(const std::string& user, const std::string& email) {
-    if (Busy()) return;
-    StartRoutine(ResetStep1(user, email));
-}
-
-engine::Routine kv_Gatehold::ResetStep1(std::string user, std::string email) {
+engine::Routine kv_Gatehold::Exchange(Portek::Request request, std::function<void()> onSuccess) {
     Begin();
-    lastKey = "LS-" + kv_DataBaseUtils::GenerateKey(8);
-    auto p = Send(Portek::ResetStep1(user, email, lastKey, Settings()->SecretKey));
+    auto p = Send(request);
     engine::WaitUntil answered{[p] { return p->done; }};
     co_await answered;
     const PortekResult& r = p->result;
     if (r.isError()) engine::Debug::Log("Error: " + r.WWW.error);
-    else if (r.WWW.body.find("success") != std::string::npos) {
-        SetLogText("An email with your reset key has ben send to your email-address");
-        ChangePanel(7);
-    } else ErrorType(r.WWW.body);
+    else if (r.WWW.body.find("success") != std::string::npos) onSuccess();
+    else ErrorType(r.WWW.body);
     Show(LoadingUI, false);
     isRequesting = false;
 }
 
-void kv_Gatehold::ResetPassword(const std::string& user, const std::string& pass) {
+void kv_Gatehold::RequestNewPassword(const std::string& user, const std::string& email) {
     if (Busy()) return;
-    StartRoutine(ResetStep2(user, pass));
+    lastKey = "LS-" + kv_DataBaseUtils::GenerateKey(8);
+    StartRoutine(Exchange(Portek::ResetStep1(user, email, lastKey, Settings()->SecretKey), [this] {
+        SetLogText("An email with your reset key has ben send to your email-address");
+        ChangePanel(7);
+    }));
 }
 
-engine::Routine kv_Gatehold::ResetStep2(std::string user, std::string pass) {
-    Begin();
-    auto p = Send(Portek::ResetStep2(user, pass, lastKey, Settings()->SecretKey));
-    engine::WaitUntil answered{[p] { return p->done; }};
-    co_await answered;
-    const PortekResult& r = p->result;
-    if (r.isError()) engine::Debug::Log("Error: " + r.WWW.error);
-    else if (r.WWW.body.find("success") != std::string::npos) {
+void kv_Gatehold::ResetPassword(const std::string& user, const std::string& pass) {
+    if (Busy()) return;
+    StartRoutine(Exchange(Portek::ResetStep2(user, pass, lastKey, Settings()->SecretKey), [this, user] {
         SetLogText("your password has been reset successfully,you can sign in now.");
         // A remembered session of this user held the old password.
         if (kv_GateholdDataBase* s = Settings(); s && s->RememberCredentials().starts_with(user + ":"))
             kv_GateholdDataBase::DeleteRememberCredentials();
         ChangePanel(0);
-    } else ErrorType(r.WWW.body);
-    Show(LoadingUI, false);
-    isRequesting = false;
+    }));
 }
 
 void kv_Gatehold::ChangePassword(const std::string& pass, const std::string& newpass) {
@@ -394,23 +383,12 @@ void kv_Gatehold::ChangePassword(const std::string& pass, const std::string& new
         SetLogText("Need login to request a password change.");
         return;
     }
-    StartRoutine(ChangeSequence(pass, newpass));
-}
-
-engine::Routine kv_Gatehold::ChangeSequence(std::string pass, std::string newpass) {
-    Begin();
-    auto p = Send(Portek::ChangePassword(DataBase->LocalUser.ID, pass, newpass, Settings()->SecretKey));
-    engine::WaitUntil answered{[p] { return p->done; }};
-    co_await answered;
-    const PortekResult& r = p->result;
-    if (r.isError()) engine::Debug::Log("Error: " + r.WWW.error);
-    else if (r.WWW.body.find("success") != std::string::npos) {
-        SetLogText("your password has been changed successfully.");
-        if (DataBase) DataBase->OnPasswordChanged(newpass);
-        ChangePanel(3);
-    } else ErrorType(r.WWW.body);
-    Show(LoadingUI, false);
-    isRequesting = false;
+    StartRoutine(Exchange(Portek::ChangePassword(DataBase->LocalUser.ID, pass, newpass, Settings()->SecretKey),
+                          [this, newpass] {
+                              SetLogText("your password has been changed successfully.");
+                              if (DataBase) DataBase->OnPasswordChanged(newpass);
+                              ChangePanel(3);
+                          }));
 }
 
 // ---------------------------------------------------------------- panels and scenes

@@ -124,9 +124,8 @@ private:
     engine::Routine Opening();
     engine::Routine LoginSequence(std::string user, std::string pass);
     engine::Routine SignUpSequence(std::string user, std::string nick, std::string pass, std::string email);
-    engine::Routine ResetStep1(std::string user, std::string email);
-    engine::Routine ResetStep2(std::string user, std::string pass);
-    engine::Routine ChangeSequence(std::string pass, std::string newpass);
+    // Sends a reset or change request; a "success" reply runs `onSuccess`, another shows its error.
+    engine::Routine Exchange(Portek::Request request, std::function<void()> onSuccess);
     engine::Routine PanelChange(int id);
     engine::Routine FadeAndLoad(std::string scene);
     void ShowPanel(int id);
