@@ -5,6 +5,7 @@
 #include "accounts/PortekForms.h"
 #include "accounts/kv_DataBase.h"
 #include "accounts/kv_Gatehold.h"
+#include "accounts/kv_StaffScreens.h"
 #include "accounts/kv_UserProfile.h"
 #include "engine/ComponentRegistry.h"
 #include "framework/lobby/LobbyPlatform.h"
@@ -105,6 +106,19 @@ void RegisterAccountTypes() {
     r.Register<R>("kv_RankingPro")
         .Field("FetchOnStart", &R::FetchOnStart).Field("Top", &R::Top).Field("Content", &R::Content)
         .Field("RankingUITemplate", &R::RankingUITemplate).Field("RankingPanel", &R::RankingPanel);
+    using B = kv_BanManagerPro;
+    r.Register<B>("kv_BanManagerPro")
+        .Field("SearchInput", &B::SearchInput).Field("ReasonInput", &B::ReasonInput)
+        .Field("UserNameText", &B::UserNameText).Field("KillsText", &B::KillsText).Field("DeathsText", &B::DeathsText)
+        .Field("ScoreText", &B::ScoreText).Field("IPText", &B::IPText).Field("StatusText", &B::StatusText)
+        .Field("PlayTimeText", &B::PlayTimeText).Field("LogText", &B::LogText);
+    r.Register<kv_SupportTicketManager>("kv_SupportTicketManager")
+        .Field("ReplyInput", &kv_SupportTicketManager::ReplyInput)
+        .Field("SelectedText", &kv_SupportTicketManager::SelectedText);
+    using DS = kv_DataBaseStatictics;
+    r.Register<DS>("kv_DataBaseStatictics")
+        .Field("RegisteredText", &DS::RegisteredText).Field("LastPlayersText", &DS::LastPlayersText)
+        .Field("BannedText", &DS::BannedText).Field("PlayTimeText", &DS::PlayTimeText);
     using A = Authflow;
     r.Register<A>("Authflow")
         .Field("LoginMenu", &A::LoginMenu).Field("CreateNewAccountMenu", &A::CreateNewAccountMenu)

@@ -5,6 +5,7 @@
 
 #include "accounts/AccountsTestSupport.h"
 #include "accounts/kv_Gatehold.h"
+#include "accounts/kv_StaffScreens.h"
 #include "accounts/kv_UserProfile.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/RectTransform.h"
@@ -229,6 +230,61 @@ TEST_F(ProfileSupportTest, StaffSignInAddsOneEntryThatNoPasswordMatches) {
     EXPECT_FALSE(game->CheckPasswordUse("bossNick", "secret1"));
     game->GameTeam.resize(before);
     game->CurrentTeamUser.reset();
+}
+
+} // namespace
+
+namespace {
+
+// The staff screens send nothing for a normal account; for staff they look a user up,
+// ban with a reason, unban, set the status, answer tickets and read the statistics.
+TEST_F(ProfileSupportTest, StaffScreensServeStaffOnly) {
+    RegisterUser("ann", "secret1");
+    auto* panel = engine::CreateGameObject("AdminPanel")->AddComponent<kv_BanManagerPro>();
+    panel->SearchInput = Add<engine::InputField>(panel->gameObject(), "Search");
+    panel->ReasonInput = Add<engine::InputField>(panel->gameObject(), "Reason");
+    panel->StatusText = Add<engine::Text>(panel->gameObject(), "Status");
+    panel->LogText = Add<engine::Text>(panel->gameObject(), "Log");
+    panel->SearchInput->SetText("ann");
+    panel->SearchUser();
+    EXPECT_EQ(platform::web::WebRequests::Get().InFlight(), 0u) << "neo is no staff";
+    EXPECT_TRUE(engine::Debug::CapturedContains("Staff only"));
+
+    ASSERT_EQ(Direct(Portek::SetStatus("neo", 2, kSecret)).body, "update");
+    LoginUserInfo staff;
+    std::string error;
+    ASSERT_TRUE(Portek::ReadLoginReply(Fetch(Portek::Login("neo", "secret1")).WWW.body, staff, error)) << error;
+    db->OnLogin(staff, "secret1");
+    ASSERT_TRUE(db->LocalUser.IsStaff());
+    panel->BanUser();
+    EXPECT_EQ(panel->LogText->text, "Don't have any user to ban");
+    panel->SearchUser();
+    ASSERT_TRUE(Until([&] { return panel->currentUser.has_value(); }));
+    EXPECT_EQ(panel->StatusText->text, "<b>Status:</b> NormalUser");
+    panel->BanUser();
+    EXPECT_EQ(panel->LogText->text, "Write an reason to ban this user.");
+    panel->ReasonInput->SetText("spam");
+    panel->BanUser();
+    ASSERT_TRUE(Until([&] { return panel->LogText->text == "User banned."; }));
+    EXPECT_EQ(Direct(Portek::BanPoll("ann")).body, "yes");
+    panel->UnBanUser();
+    ASSERT_TRUE(Until([&] { return panel->LogText->text == "User UnBanned."; }));
+    panel->SetStatus(2);
+    ASSERT_TRUE(Until([&] { return panel->StatusText->text == "<b>Status:</b> Moderator"; }));
+
+    ASSERT_EQ(Direct(Portek::SendTicket("annNick", "Lost", "My coins went missing", kSecret)).body, "success");
+    auto* desk = engine::CreateGameObject("Desk")->AddComponent<kv_SupportTicketManager>();
+    desk->ReplyInput = Add<engine::InputField>(desk->gameObject(), "Reply");
+    ASSERT_TRUE(Until([&] { return !desk->Tickets.empty(); }));
+    EXPECT_EQ(desk->Tickets[0].User, "annNick");
+    desk->ReplyInput->SetText("Refunded");
+    desk->SendReply();
+    ASSERT_TRUE(Until([&] { return !desk->Tickets.empty() && desk->Tickets[0].Reply == "Refunded"; }));
+
+    auto* stats = engine::CreateGameObject("Stats")->AddComponent<kv_DataBaseStatictics>();
+    stats->RegisteredText = Add<engine::Text>(stats->gameObject(), "Registered");
+    ASSERT_TRUE(Until([&] { return stats->Statistics.has_value(); }));
+    EXPECT_EQ(stats->RegisteredText->text, "2");
 }
 
 } // namespace
