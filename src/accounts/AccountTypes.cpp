@@ -5,6 +5,7 @@
 #include "accounts/PortekForms.h"
 #include "accounts/kv_DataBase.h"
 #include "accounts/kv_Gatehold.h"
+#include "accounts/kv_ShopManager.h"
 #include "accounts/kv_StaffScreens.h"
 #include "accounts/kv_UserProfile.h"
 #include "engine/ComponentRegistry.h"
@@ -119,6 +120,8 @@ void RegisterAccountTypes() {
     r.Register<DS>("kv_DataBaseStatictics")
         .Field("RegisteredText", &DS::RegisteredText).Field("LastPlayersText", &DS::LastPlayersText)
         .Field("BannedText", &DS::BannedText).Field("PlayTimeText", &DS::PlayTimeText);
+    r.Register<kv_ShopManager>("kv_ShopManager");
+    r.Register<kv_FriendList>("kv_FriendList");
     using A = Authflow;
     r.Register<A>("Authflow")
         .Field("LoginMenu", &A::LoginMenu).Field("CreateNewAccountMenu", &A::CreateNewAccountMenu)

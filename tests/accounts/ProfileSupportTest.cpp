@@ -5,6 +5,7 @@
 
 #include "accounts/AccountsTestSupport.h"
 #include "accounts/kv_Gatehold.h"
+#include "accounts/kv_ShopManager.h"
 #include "accounts/kv_StaffScreens.h"
 #include "accounts/kv_UserProfile.h"
 #include "engine/SceneManager.h"
@@ -285,6 +286,54 @@ TEST_F(ProfileSupportTest, StaffScreensServeStaffOnly) {
     stats->RegisteredText = Add<engine::Text>(stats->gameObject(), "Registered");
     ASSERT_TRUE(Until([&] { return stats->Statistics.has_value(); }));
     EXPECT_EQ(stats->RegisteredText->text, "2");
+}
+
+} // namespace
+
+namespace {
+
+// The shop buys with coins and records the purchase line; the friends list refuses
+// yourself, a repeat and one past the limit, and keeps the rest on the web database.
+TEST_F(ProfileSupportTest, ShopAndFriends) {
+    auto* shop = engine::CreateGameObject("Shop")->AddComponent<kv_ShopManager>();
+    kv_ShopItemData axe;
+    axe.Name = "Axe";
+    axe.Price = 300;
+    axe.Type = ShopItemType::Weapon;
+    axe.ID = 9;
+    ASSERT_TRUE(shop->BuyItem(axe));
+    ASSERT_TRUE(Until([&] { return shop->IsOwned(axe); }));
+    EXPECT_EQ(db->LocalUser.Coins, 700);
+    EXPECT_FALSE(shop->BuyItem(axe)) << "owned already";
+    kv_ShopItemData dear = axe;
+    dear.ID = 10;
+    dear.Price = 5000;
+    EXPECT_FALSE(shop->BuyItem(dear));
+    LoginUserInfo back;
+    std::string error;
+    ASSERT_TRUE(Portek::ReadLoginReply(Fetch(Portek::Login("neo", "secret1")).WWW.body, back, error));
+    EXPECT_EQ(back.ShopData.PurchasesSource, "0,9-");
+    EXPECT_EQ(back.Coins, 700);
+
+    auto* friends = engine::CreateGameObject("Friends")->AddComponent<kv_FriendList>();
+    EXPECT_FALSE(friends->AddFriend("neoNick"));
+    EXPECT_TRUE(engine::Debug::CapturedContains("You can't add yourself."));
+    EXPECT_TRUE(friends->AddFriend("ann"));
+    EXPECT_FALSE(friends->AddFriend("ann"));
+    EXPECT_TRUE(engine::Debug::CapturedContains("Already has added this friend."));
+    kv_GameData::Instance()->MaxFriendsAdded = 2;
+    EXPECT_TRUE(friends->AddFriend("bob"));
+    EXPECT_FALSE(friends->AddFriend("cid"));
+    EXPECT_TRUE(engine::Debug::CapturedContains("Max friends reached!"));
+    kv_GameData::Instance()->MaxFriendsAdded = 25;
+    ASSERT_TRUE(Until([&] { return platform::web::WebRequests::Get().InFlight() == 0; }));
+    ASSERT_TRUE(Portek::ReadLoginReply(Fetch(Portek::Login("neo", "secret1")).WWW.body, back, error));
+    EXPECT_EQ(back.FriendList, (std::vector<std::string>{"ann", "bob"}));
+    EXPECT_EQ(platform::PlayerPrefs::GetString(kv_FriendList::kPrefsKey), "ann/bob");
+
+    db->SignOut();
+    EXPECT_FALSE(shop->BuyItem(dear));
+    EXPECT_TRUE(engine::Debug::CapturedContains("You have to log in with an account in order to make a purchase."));
 }
 
 } // namespace
