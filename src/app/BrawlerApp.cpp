@@ -13,6 +13,7 @@
 
 #include "app/GameSession.h"
 #include "app/LevelAutopilot.h"
+#include "app/LoginAutopilot.h"
 #include "campaign/BrawlerGameProgressController.h"
 #include "campaign/CutSceneModuleHandler.h"
 #include "engine/Application.h"
@@ -41,6 +42,7 @@ struct Options {
     bool realtime = false;
     bool quiet = false;
     bool offline = false;
+    bool loginScene = false;
     float maxSeconds = 3600.f;
 };
 
@@ -144,6 +146,8 @@ int RunBrawler(int argc, char** argv) {
     cli.add_flag("--quiet", opt.quiet, "Print nothing but errors");
     cli.add_flag("--offline", opt.offline, "Start with no network reachability");
     cli.add_option("--max-seconds", opt.maxSeconds, "Stop after this much game time");
+    cli.add_flag("--login-scene", opt.loginScene,
+                 "Sign in through the login add-on's scene against the embedded web database in the data directory");
     CLI11_PARSE(cli, argc, argv);
 
     engine::Random::InitState(opt.seed);
@@ -170,6 +174,7 @@ int RunBrawler(int argc, char** argv) {
             std::cerr << "brawler: the settings asset cannot be used: " << problem << std::endl;
         return 1;
     }
+    const std::string gameVersion = kv_GameData::Instance()->GameVersion;
     // The game loads the asset itself when the lobby starts, as on every run.
     kv_GameData::Unload();
 
@@ -179,6 +184,15 @@ int RunBrawler(int argc, char** argv) {
         return 1;
     }
     engine::Engine& e = engine::Engine::Get();
+    std::unique_ptr<LoginAutopilot> login;
+    if (opt.loginScene) {
+        std::string error;
+        login = LoginAutopilot::Start(opt.dataDir, gameVersion, say, error);
+        if (!login) {
+            std::cerr << "brawler: " << error << std::endl;
+            return 1;
+        }
+    }
 
     engine::SceneManager::AddSceneLoadedListener([&](engine::Scene& scene) {
         say("scene loaded: " + scene.name + " (build index " + std::to_string(scene.buildIndex) + ")");
@@ -257,6 +271,11 @@ int RunBrawler(int argc, char** argv) {
         if (opt.realtime) std::this_thread::sleep_until(wallStart + std::chrono::duration<float>(t));
         e.Step(dt);
         if (backAtMenu) {
+            ended = true;
+            break;
+        }
+        if (login && !login->Step()) {
+            exitCode = 1;
             ended = true;
             break;
         }

@@ -1,5 +1,6 @@
 #include "app/GameSession.h"
 
+#include "accounts/AccountTypes.h"
 #include "app/CampaignPlatformAdapter.h"
 #include "app/GameTypes.h"
 #include "app/LobbyPlatformAdapter.h"
@@ -45,6 +46,8 @@ GameSession::GameSession(const std::filesystem::path& dataDir) {
     ILobbyPlatform::Current() = MakeLobbyPlatform();
     ICampaignPlatform::Current() = MakeCampaignPlatform();
     RegisterGameTypes();
+    RegisterAccountTypes();
+    InstallAccountHooks();
     // The menu and the game manager read the tutorial's completion and replay switch.
     MatchHooks::IsTutorialComplete() = [] { return TutorialHandler::IsTutorialComplete(); };
     MatchHooks::ForceTutorial() = [] { return TutorialHandler::ForceTutorial; };

@@ -444,6 +444,38 @@ TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
     std::filesystem::remove_all(dir);
 }
 
+// With the login add-on's sign-in scene forced on, the first run registers on the embedded
+// web database, opens the verification mail's link, signs in with remember-me and plays;
+// the second run on the same data directory signs in from the remembered session.
+TEST(MainJob, TheLoginSceneRegistersThenSignsInFromTheRememberedSession) {
+    const std::string dir = FreshDir("login");
+    const std::vector<std::string> args = {"--login-scene", "--seed", "7", "--data-dir", dir, "--max-seconds", "3000"};
+    const GameRun first = RunBrawler(args, "milestone: player spawned");
+    ASSERT_TRUE(first.killed) << first.out.substr(first.out.size() > 4000 ? first.out.size() - 4000 : 0) << first.err;
+    static const std::regex loginLine("^(login: .*)$");
+    EXPECT_EQ(LinesMatching(first.out, loginLine),
+              (std::vector<std::string>{"login: registered pilot", "login: opened the verification link from the mailbox",
+                                        "login: signed in as pilot with remember-me on", "login: continued to the menu"}));
+    EXPECT_EQ(ScenesLoaded(first.out), (std::vector<std::string>{"Boot", "MainMenu", "Login", "MainMenu", "Level_Tutorial"}));
+    // The account's name is the player's: no name window.
+    EXPECT_EQ(Windows(first.out), (std::vector<std::string>{"terms_conditions", "connect_platform", "room list", "scene_loading_ui"}));
+    EXPECT_NE(first.out.find("autopilot: pressed play as \"Pilot\""), std::string::npos);
+    // The shared secret is made per install, readable by its owner only.
+    const auto secret = std::filesystem::path(dir) / "webdb-secret";
+    ASSERT_TRUE(std::filesystem::exists(secret));
+    EXPECT_EQ(std::filesystem::status(secret).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    const GameRun second = RunBrawler(args, "milestone: player spawned");
+    ASSERT_TRUE(second.killed) << second.out.substr(second.out.size() > 4000 ? second.out.size() - 4000 : 0) << second.err;
+    EXPECT_EQ(LinesMatching(second.out, loginLine),
+              (std::vector<std::string>{"login: signed in from the remembered session as pilot",
+                                        "login: continued to the menu"}));
+    EXPECT_EQ(Windows(second.out), (std::vector<std::string>{"connect_platform", "room list", "scene_loading_ui"}));
+    EXPECT_NE(second.out.find("autopilot: pressed play as \"Pilot\""), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
 // ---------------------------------------------------------------- start-up errors
 
 namespace {

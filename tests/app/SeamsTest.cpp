@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "accounts/kv_DataBase.h"
 #include "app/GameSession.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -45,8 +46,7 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         ASSERT_NE(music, nullptr) << "the boot scene's music manager lives on";
         // What the menu still waits for: pieces the game doesn't have yet.
         EXPECT_EQ(UnboundNames(Seams::Where::Menu),
-                  (std::vector<std::string>{"MatchHooks::GameText", "kv_LobbyUI::NameFilter", "IResourceTile",
-                                            "IPurchasePopup"}));
+                  (std::vector<std::string>{"MatchHooks::GameText", "IResourceTile", "IPurchasePopup"}));
         // The boot scene silences the log, as a release build does; the level's report is read here.
         engine::Debug::loggerEnabled() = true;
         engine::Debug::ClearCapture();
@@ -56,7 +56,8 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         // The level's own copy of the music manager gave way to the boot scene's.
         EXPECT_EQ(engine::FindObjectsOfType<AudioManager>(), std::vector<AudioManager*>{music});
         // What a level still waits for, each bound by a piece the game doesn't have yet: the
-        // game texts, the account client and the developer tools.
+        // game texts and developer tools; and the account client, which exists only after the
+        // sign-in scene (the shipped add-on settings don't ask for it).
         const std::vector<std::string> levelWaits{
             "MatchHooks::GameText", "IMatchAccount",
             "CampaignHooks::LoadIgnoringMapProgressData"};
@@ -80,6 +81,24 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
             "MatchHooks::GameText", "IMatchCrosshair", "IMatchAccount", "ICrosshair",
             "IPatrolPointSource", "CampaignHooks::LoadIgnoringMapProgressData"};
         EXPECT_EQ(UnboundNames(Seams::Where::Level), tutorialWaits);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// After the sign-in scene the account client lives on into the level and binds its seam.
+TEST(ShippedSeams, TheAccountClientBindsTheMatchLayersAccountSeam) {
+    const auto dir = std::filesystem::temp_directory_path() / ("brawler-seams-account-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        app::GameSession session(dir);
+        ASSERT_TRUE(session.ok());
+        engine::CreateGameObject("AccountClient")->AddComponent<kv_DataBase>();
+        engine::SceneManager::LoadScene("Level_08");
+        ASSERT_TRUE(StepUntilScene("Level_08", 5.f));
+        engine::Engine::Get().Run(1.f, 1.f / 30.f);
+        ASSERT_NE(kv_DataBase::Instance(), nullptr);
+        const auto unbound = UnboundNames(Seams::Where::Level);
+        EXPECT_EQ(std::count(unbound.begin(), unbound.end(), "IMatchAccount"), 0);
     }
     std::filesystem::remove_all(dir);
 }

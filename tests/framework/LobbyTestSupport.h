@@ -99,6 +99,14 @@ protected:
             .Custom("CutSceneUI", ignore)
             .Custom("pathSO", ignore)
             .Custom("TextureTargetRef", ignore);
+        // The menu's sign-in window is the accounts layer's.
+        auto& authflow = engine::ComponentRegistry::Get().Register<AuthflowPlaceholder>("Authflow");
+        for (const char* field :
+             {"LoginMenu", "CreateNewAccountMenu", "CantLoginMenu", "GooglePlayLoginButton", "GameCenterLoginButton",
+              "PlayAsGuestButton", "EmailInput_LoginMenu", "PasswordInput_LoginMenu", "ErrorMessage_LoginMenu",
+              "UsernameInput_CreateAccount", "EmailInput_CreateAccount", "PasswordInput_CreateAccount",
+              "ErrorMessage_CreateAccount", "EmailInput_ResetPassword", "ErrorMessage_ResetPassword"})
+            authflow.Custom(field, ignore);
         dir = fs::temp_directory_path() / ("lobby-test-" + std::to_string(std::random_device{}()));
         ASSERT_TRUE(platform::PlayerPrefs::Open(dir));
         platform = std::make_shared<ScriptedPlatform>();
@@ -118,6 +126,7 @@ protected:
     struct InventoryPlaceholder : engine::Component {};
     struct StatusPlaceholder : engine::Component {};
     struct AdsPlaceholder : engine::Component {};
+    struct AuthflowPlaceholder : engine::Component {};
     // The menu's video handler is the campaign's; this one plays the intro on the scene's player.
     struct IntroStandIn : engine::Component, IIntroClipPlayer {
         static inline bool played = false;

@@ -158,7 +158,7 @@ TEST_F(SettingsTest, BackgroundLoadHoldsNothingUntilDoneThenInitialisesTheNameFi
     EXPECT_FALSE(kv_GameData::isCaching());
     EXPECT_TRUE(kv_GameData::isDataCached());
     ASSERT_NE(kv_GameData::Instance(), nullptr);
-    EXPECT_EQ(filterWords, ""); // the shipped file names no word list
+    EXPECT_EQ(filterWords, "PlayerNameWords"); // the shipped file's word list
 
     // Already held: only the filter and the flag.
     filterWords = "unset";
@@ -167,7 +167,7 @@ TEST_F(SettingsTest, BackgroundLoadHoldsNothingUntilDoneThenInitialisesTheNameFi
     kv_GameData::Instance();
     host->StartRoutine(kv_GameData::AsyncLoadData());
     EXPECT_TRUE(kv_GameData::isDataCached());
-    EXPECT_EQ(filterWords, "");
+    EXPECT_EQ(filterWords, "PlayerNameWords");
 }
 
 TEST_F(SettingsTest, StoppingTheBackgroundLoadDoesNotLeaveItCaching) {

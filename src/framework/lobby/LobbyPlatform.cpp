@@ -7,22 +7,22 @@ std::shared_ptr<ILobbyPlatform>& ILobbyPlatform::Current() {
     return current;
 }
 
-bool& LobbyAccountHooks::ForceSignInScene() {
-    static engine::SessionValue<bool> force{false};
+std::function<bool()>& LobbyAccountHooks::ForceSignInScene() {
+    static engine::SessionValue<std::function<bool()>> force{[] { return false; }};
     return force.get();
 }
-std::optional<std::string>& LobbyAccountHooks::AccountUserName() {
-    static engine::SessionValue<std::optional<std::string>> name{std::nullopt};
+std::function<std::optional<std::string>()>& LobbyAccountHooks::AccountUserName() {
+    static engine::SessionValue<std::function<std::optional<std::string>()>> name{[] { return std::optional<std::string>(); }};
     return name.get();
 }
-std::optional<int>& LobbyAccountHooks::AccountCoins() {
-    static engine::SessionValue<std::optional<int>> coins{std::nullopt};
+std::function<std::optional<int>()>& LobbyAccountHooks::AccountCoins() {
+    static engine::SessionValue<std::function<std::optional<int>()>> coins{[] { return std::optional<int>(); }};
     return coins.get();
 }
 void LobbyAccountHooks::Reset() {
-    ForceSignInScene() = false;
-    AccountUserName().reset();
-    AccountCoins().reset();
+    ForceSignInScene() = [] { return false; };
+    AccountUserName() = [] { return std::optional<std::string>(); };
+    AccountCoins() = [] { return std::optional<int>(); };
 }
 
 bool& LobbyKickFlags::Kicked() {

@@ -41,11 +41,11 @@ public:
 // Hooks of the kit account client (a later subsystem); each answers as when no account
 // client exists.
 struct LobbyAccountHooks {
-    // The login add-on's settings force the sign-in scene while no account client exists.
-    static bool& ForceSignInScene();
+    // No account client exists and the login add-on's settings force the sign-in scene.
+    static std::function<bool()>& ForceSignInScene();
     // The signed-in, non-guest account's name and coins; none without one.
-    static std::optional<std::string>& AccountUserName();
-    static std::optional<int>& AccountCoins();
+    static std::function<std::optional<std::string>()>& AccountUserName();
+    static std::function<std::optional<int>()>& AccountCoins();
     static void Reset();
 };
 

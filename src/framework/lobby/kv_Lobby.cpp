@@ -67,7 +67,7 @@ void kv_Lobby::OnDestroy() {
 }
 
 void kv_Lobby::Start() {
-    if (!LobbyAccountHooks::AccountUserName() && LobbyAccountHooks::ForceSignInScene()) {
+    if (LobbyAccountHooks::ForceSignInScene()()) {
         engine::SceneManager::LoadScene("Login");
         return;
     }
@@ -262,7 +262,7 @@ void kv_Lobby::SetPlayerName() {
         GoToMainMenu();
         return;
     }
-    if (const auto& account = LobbyAccountHooks::AccountUserName()) {
+    if (const auto account = LobbyAccountHooks::AccountUserName()()) {
         playerName = *account;
         platform::NetworkClient::SetNickName(playerName);
         if (lobbyUi) {

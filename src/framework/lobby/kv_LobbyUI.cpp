@@ -191,8 +191,8 @@ void kv_LobbyUI::UpdatePlayerNameLabels(const std::string& name) {
 }
 
 void kv_LobbyUI::UpdateCoinsText() {
-    if (PlayerCoinsText && LobbyAccountHooks::AccountCoins())
-        PlayerCoinsText->text = std::to_string(*LobbyAccountHooks::AccountCoins());
+    if (const auto coins = LobbyAccountHooks::AccountCoins()(); PlayerCoinsText && coins)
+        PlayerCoinsText->text = std::to_string(*coins);
 }
 
 void kv_LobbyUI::StartIntroClip() {
