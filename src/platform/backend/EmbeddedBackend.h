@@ -158,6 +158,8 @@ private:
     // False, with the reason in `error`, when the store fails; a seed file that cannot be
     // read is logged and leaves the stored title data as it is.
     bool SeedTitleData(const std::filesystem::path& seedFile, std::string& error);
+    // Rolls back the open seeding write and puts its failure in `error`; false.
+    bool SeedingFailed(const std::string& what, const std::string& why, std::string& error);
     // Replaces the catalogues and stores the seed files name and sets the currencies they
     // list (EmbeddedBackendStore.cpp). Entries that are not well formed are logged and
     // left out; a file that cannot be read leaves what is stored. False only when the store fails.
