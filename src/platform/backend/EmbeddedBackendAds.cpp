@@ -140,15 +140,9 @@ bool EmbeddedBackend::SeedAds(const fs::path& seedDir, std::string& error) {
     std::error_code ec;
     if (!fs::exists(file, ec)) return true;
     // A seed that cannot be read leaves the stored placements as they are.
-    const auto size = fs::file_size(file, ec);
-    if (ec || size > engine::Resources::kMaxFileBytes) {
-        engine::Debug::LogError(kLogPrefix + std::string("seed ") + file.string() + " cannot be read");
-        return true;
-    }
-    std::ifstream in(file, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!engine::Resources::ParseJson(text, file.string())) return true;
-    const OrderedJson json = OrderedJson::parse(text, nullptr, false);
+    const auto text = ReadSeedText(file);
+    if (!text) return true;
+    const OrderedJson json = OrderedJson::parse(*text, nullptr, false);
     const std::string appId = json.is_object() ? Text(json, "AppId") : "";
     if (appId.empty() || !json.contains("Placements") || !json["Placements"].is_array()) {
         engine::Debug::LogError(kLogPrefix + std::string("seed ") + file.string() +

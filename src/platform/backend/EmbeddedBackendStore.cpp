@@ -3,8 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -123,18 +121,9 @@ bool ValidAmount(const OrderedJson& v) {
 
 // A seed file as JSON with its members in file order; none (logged) when it cannot be read.
 std::optional<OrderedJson> ReadSeed(const fs::path& file) {
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec || size > engine::Resources::kMaxFileBytes) {
-        engine::Debug::LogError(kLogPrefix + std::string("seed ") + file.string() +
-                                (ec ? " cannot be read: " + ec.message() : " is above the size limit"));
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    // Held to the data files' limits first; the second parse keeps the members' order.
-    if (!engine::Resources::ParseJson(text, file.string())) return std::nullopt;
-    OrderedJson json = OrderedJson::parse(text, nullptr, false);
+    const auto text = ReadSeedText(file);
+    if (!text) return std::nullopt;
+    OrderedJson json = OrderedJson::parse(*text, nullptr, false);
     if (!json.is_object()) {
         engine::Debug::LogError(kLogPrefix + std::string("seed ") + file.string() + " is not a JSON object");
         return std::nullopt;
