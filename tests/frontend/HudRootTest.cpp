@@ -14,6 +14,7 @@
 #include "engine/media/PostProcessing.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/match/InterfaceRef.h"
 #include "framework/match/MatchHooks.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/settings/kv_GameData.h"
@@ -187,6 +188,55 @@ TEST_F(UiRoot, TheCachedInstancesAreClearedWithTheirObjects) {
     // A new root in a later scene is found again.
     Build(RootScene);
     EXPECT_NE(kv_UIReferences::Instance(), nullptr);
+}
+
+class RoomHud : public hudtest::HudFixture {};
+
+TEST_F(RoomHud, TheTeamModesScoresRoundEndAndChatReachTheLevelsPanels) {
+    Build(R"({"objects": [
+      {"name": "UI", "components": [{"type": "RectTransform"}, {"type": "Canvas"}, {"type": "kv_UIReferences",
+          "ChatPanel": {"ref": "UI/Chat"}, "ChatText": {"ref": "UI/Chat/Lines"}, "FinalUI": {"ref": "UI/Final"},
+          "FinalWinnerText": {"ref": "UI/Final/Winner"}}],
+       "children": [
+         {"name": "Chat", "active": false, "children": [{"name": "Lines", "components": [{"type": "Text"}]}]},
+         {"name": "Final", "active": false, "children": [{"name": "Winner", "components": [{"type": "Text"}]}]},
+         {"name": "Scores", "components": [{"type": "kv_TeamDeathMatchUI", "Content": {"ref": "UI/Scores/Content"},
+             "Team1ScoreText": {"ref": "UI/Scores/Content/T1"}, "Team2ScoreText": {"ref": "UI/Scores/Content/T2"}}],
+          "children": [{"name": "Content", "active": false, "children": [
+              {"name": "T1", "components": [{"type": "Text"}]}, {"name": "T2", "components": [{"type": "Text"}]}]}]}]}]})");
+    Frames(1);
+    IRoomHud* hud = FindImplementation<IRoomHud>();
+    ASSERT_NE(hud, nullptr) << "the level's UI root is the room HUD";
+    kv_UIReferences* root = kv_UIReferences::Instance();
+    kv_TeamDeathMatchUI* scores = kv_TeamDeathMatchUI::Instance();
+    ASSERT_TRUE(root && scores);
+    auto text = [](const engine::Ref<engine::Text>& t) { return t.get()->text; };
+    auto active = [](const engine::Ref<engine::GameObject>& go) { return go.get()->activeSelf(); };
+    hud->ShowTeamScorePanel(true);
+    hud->SetTeamScores(3, 5);
+    EXPECT_TRUE(active(scores->Content));
+    EXPECT_EQ(text(scores->Team1ScoreText), "3");
+    EXPECT_EQ(text(scores->Team2ScoreText), "5");
+    hud->ShowTeamScorePanel(false);
+    EXPECT_FALSE(active(scores->Content));
+
+    hud->ShowRoundEndText("Team2");
+    EXPECT_TRUE(active(root->FinalUI));
+    EXPECT_NE(text(root->FinalWinnerText).find("TEAM2"), std::string::npos) << text(root->FinalWinnerText);
+
+    // The chat shows its lines, hides after its fade, and a new line in between keeps it up.
+    hud->SetChatText("anon: hello");
+    hud->ShowChatPanel();
+    EXPECT_TRUE(active(root->ChatPanel));
+    EXPECT_EQ(text(root->ChatText), "anon: hello");
+    hud->HideChatPanel(1.f);
+    Frames(30);
+    hud->ShowChatPanel();
+    Frames(60);
+    EXPECT_TRUE(active(root->ChatPanel)) << "shown again before the fade ended";
+    hud->HideChatPanel(0.5f);
+    Frames(60);
+    EXPECT_FALSE(active(root->ChatPanel));
 }
 
 } // namespace

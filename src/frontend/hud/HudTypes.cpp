@@ -88,6 +88,8 @@ void RegisterHudTypes() {
         .Field("RoomCamera", &kv_UIReferences::RoomCamera)
         .Field("FrameRateCounter", &kv_UIReferences::FrameRateCounter)
         .Field("KillFeedText", &kv_UIReferences::KillFeedText)
+        .Field("ChatPanel", &kv_UIReferences::ChatPanel)
+        .Field("ChatText", &kv_UIReferences::ChatText)
         .Field("KillFeedIcons", &kv_UIReferences::KillFeedIcons);
 
     r.Register<kv_WeaponLoadoutUI>("kv_WeaponLoadoutUI")

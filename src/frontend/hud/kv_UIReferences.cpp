@@ -20,6 +20,7 @@
 #include "frontend/hud/HudText.h"
 #include "frontend/hud/kv_KillCamUI.h"
 #include "frontend/hud/kv_PlayerUIBank.h"
+#include "frontend/hud/kv_TeamDeathMatchUI.h"
 #include "frontend/hud/kv_WeaponLoadoutUI.h"
 #include "platform/network/NetworkClient.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -78,6 +79,7 @@ kv_UIReferences::kv_UIReferences() {
     RegisterMethod("ShowPauseMenu", [this](const engine::MethodArgs& a) { ShowPauseMenu(engine::MethodArg<bool>(a, 0, true)); });
     RegisterMethod("ToggleOptionsCanvas",
                    [this](const engine::MethodArgs& a) { ToggleOptionsCanvas(engine::MethodArg<bool>(a, 0, true)); });
+    RegisterMethod("HideChat", [this] { SetActive(ChatPanel, false); });
 }
 
 void kv_UIReferences::Awake() {
@@ -315,6 +317,26 @@ void kv_UIReferences::UpdateScoreboard() {
 void kv_UIReferences::ShowScoreboard(bool show) {
     SetActive(Scoreboard, show);
     if (show) UpdateScoreboard();
+}
+
+void kv_UIReferences::ShowTeamScorePanel(bool show) {
+    if (kv_TeamDeathMatchUI* panel = kv_TeamDeathMatchUI::Instance()) show ? panel->ShowUp() : panel->Hide();
+}
+
+void kv_UIReferences::SetTeamScores(int team1, int team2) {
+    if (kv_TeamDeathMatchUI* panel = kv_TeamDeathMatchUI::Instance()) panel->SetScores(team1, team2);
+}
+
+void kv_UIReferences::SetChatText(const std::string& text) { SetText(ChatText, text); }
+
+void kv_UIReferences::ShowChatPanel() {
+    CancelInvoke("HideChat");
+    SetActive(ChatPanel, true);
+}
+
+void kv_UIReferences::HideChatPanel(float fadeOutSeconds) {
+    CancelInvoke("HideChat");
+    Invoke("HideChat", std::max(0.f, fadeOutSeconds));
 }
 
 void kv_UIReferences::ShowAutoTeamPanel(bool show) { SetActive(AutoTeamPanel, show); }

@@ -32,7 +32,8 @@ class kv_UIReferences : public engine::Component,
                         public IWeaponHud,
                         public IEnemyKillFeed,
                         public IPauseMenuState,
-                        public IOptionsCanvas {
+                        public IOptionsCanvas,
+                        public IRoomHud {
 public:
     // widgets of a single-player level, set in the scene
     engine::Ref<engine::GameObject> pauseUI, controls, optionsCanvas;
@@ -53,6 +54,8 @@ public:
     // the kit's presentation pieces
     engine::Ref<engine::GameObject> Scoreboard, AutoTeamPanel, MatchInformation, RoomCamera, FrameRateCounter;
     engine::Ref<engine::Text> KillFeedText, ScoreboardText;
+    engine::Ref<engine::GameObject> ChatPanel;
+    engine::Ref<engine::Text> ChatText;
     std::vector<std::string> KillFeedIcons; // the feed's own icons, by name
     std::vector<std::string> killFeed;      // the lines shown, oldest first
     // effect switches raised with the hub's effect-change event
@@ -125,6 +128,14 @@ public:
     void ShowCountdown(int value) override;
     void ShowResults() override;
     void SetRoomCameraActive(bool active) override;
+
+    // IRoomHud: the kit's team scores panel, round-end text and room chat
+    void ShowTeamScorePanel(bool show) override;
+    void SetTeamScores(int team1, int team2) override;
+    void ShowRoundEndText(const std::string& winnerName) override { SetFinalText(winnerName); }
+    void SetChatText(const std::string& text) override;
+    void ShowChatPanel() override;
+    void HideChatPanel(float fadeOutSeconds) override;
 
     // IPlayerHud
     void SetHealth(float value, float maxValue, const std::string& text, const engine::Color& colour) override;
