@@ -10,6 +10,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "framework/match/MatchHooks.h"
+#include "frontend/texts/kv_GameTexts.h"
 #include "platform/backend/EmbeddedBackend.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -35,6 +36,8 @@ GameSession::GameSession(const std::filesystem::path& dataDir) {
     // The menu and the game manager read the tutorial's completion and replay switch.
     MatchHooks::IsTutorialComplete() = [] { return TutorialHandler::IsTutorialComplete(); };
     MatchHooks::ForceTutorial() = [] { return TutorialHandler::ForceTutorial; };
+    // The match layer and the lobby read their texts from the game texts table.
+    MatchHooks::GameText() = [](const std::string& key) { return kv_GameTexts::Text(key); };
     // The menu and every level say which of their seams nothing binds, once per name.
     engine::SceneManager::AddSceneLoadedListener([](engine::Scene& scene) {
         if (const auto where = SeamsOf(scene.name)) Seams::LogUnbound(*where);

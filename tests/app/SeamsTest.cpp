@@ -45,7 +45,7 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         ASSERT_NE(music, nullptr) << "the boot scene's music manager lives on";
         // What the menu still waits for: pieces the game doesn't have yet.
         EXPECT_EQ(UnboundNames(Seams::Where::Menu),
-                  (std::vector<std::string>{"MatchHooks::GameText", "kv_LobbyUI::NameFilter"}));
+                  (std::vector<std::string>{"kv_LobbyUI::NameFilter"}));
         // The boot scene silences the log, as a release build does; the level's report is read here.
         engine::Debug::loggerEnabled() = true;
         engine::Debug::ClearCapture();
@@ -56,9 +56,9 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         EXPECT_EQ(engine::FindObjectsOfType<AudioManager>(), std::vector<AudioManager*>{music});
         // What a level still waits for, each bound by a piece the game doesn't have yet: the
         // in-match HUD, crosshair, inventory, cover points, honor
-        // road, game texts, account client and developer tools.
+        // road, account client and developer tools.
         const std::vector<std::string> levelWaits{
-            "MatchHooks::EquippedCharacterSkin", "MatchHooks::GameText",
+            "MatchHooks::EquippedCharacterSkin",
             "MatchHooks::HonorFromScore", "IMatchHud", "IMatchCrosshair", "IMatchAccount",
             "IWeaponHud", "IPlayerHud", "ICrosshair", "IEquippedInventory", "IScreenFade",
             "IHudNotificationBar", "IPatrolPointSource", "IEnemyKillFeed",
