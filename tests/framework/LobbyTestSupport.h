@@ -86,6 +86,15 @@ protected:
         // The menu scene's services object is the services layer's; a plain object stands in.
         engine::ComponentRegistry::Get().Register<Placeholder>("PlatformServices");
         engine::ComponentRegistry::Get().Register<StatusPlaceholder>("ConnectPlatformStatus");
+        // The settings screen and its frame-rate chooser are the front end's.
+        auto& screen = engine::ComponentRegistry::Get().Register<SettingsScreenPlaceholder>("NewSettingsMenu");
+        for (const char* field : {"currentQualitySettingColor", "normalQualitySettingColor", "qualitySettingsNameList",
+                                  "qualitySettingsSlider", "volumeSlider", "bgVolumeSlider", "sensitivitySlider",
+                                  "aimSensitivitySlider", "backButton", "lobbyUI"})
+            screen.Custom(field, [](auto&, const engine::Json&, engine::DecodeContext&) {});
+        engine::ComponentRegistry::Get()
+            .Register<FrameRatePlaceholder>("kv_FrameRateManager")
+            .Custom("optionDropdown", [](auto&, const engine::Json&, engine::DecodeContext&) {});
         IntroStandIn::played = false;
         auto ignore = [](auto&, const engine::Json&, engine::DecodeContext&) {};
         engine::ComponentRegistry::Get()
@@ -111,6 +120,8 @@ protected:
     // One type per name: the registry keeps one name per type.
     struct Placeholder : engine::Component {};
     struct StatusPlaceholder : engine::Component {};
+    struct SettingsScreenPlaceholder : engine::Component {};
+    struct FrameRatePlaceholder : engine::Component {};
     // The menu's video handler is the campaign's; this one plays the intro on the scene's player.
     struct IntroStandIn : engine::Component, IIntroClipPlayer {
         static inline bool played = false;
