@@ -55,14 +55,12 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         // The level's own copy of the music manager gave way to the boot scene's.
         EXPECT_EQ(engine::FindObjectsOfType<AudioManager>(), std::vector<AudioManager*>{music});
         // What a level still waits for, each bound by a piece the game doesn't have yet: the
-        // in-match HUD, crosshair, inventory, cover points, honor
-        // road, account client and developer tools.
+        // crosshair, inventory, cover points, honor road, account client and developer tools.
         const std::vector<std::string> levelWaits{
             "MatchHooks::EquippedCharacterSkin",
-            "MatchHooks::HonorFromScore", "IMatchHud", "IMatchCrosshair", "IMatchAccount",
-            "IWeaponHud", "IPlayerHud", "ICrosshair", "IEquippedInventory", "IScreenFade",
-            "IHudNotificationBar", "IPatrolPointSource", "IEnemyKillFeed",
-            "IEnemyHitMarker", "IPauseMenuState", "IHonorRoad", "IOptionsCanvas",
+            "MatchHooks::HonorFromScore", "IMatchCrosshair", "IMatchAccount",
+            "ICrosshair", "IEquippedInventory", "IPatrolPointSource",
+            "IEnemyHitMarker", "IHonorRoad",
             "CampaignHooks::LoadIgnoringMapProgressData"};
         EXPECT_EQ(UnboundNames(Seams::Where::Level), levelWaits);
         // Each was logged by name when the level started, once (those the menu shares were

@@ -274,3 +274,61 @@ TEST_F(SettingsScreen, ChoosingAFrameRateAppliesAndStoresIt) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- in a level
+
+namespace {
+
+class LevelSettingsScreen : public SettingsScreen {
+protected:
+    void Slide(const std::string& slider, float value) {
+        ui.Get<engine::Slider>("UI/Options/SettingsScreen/" + slider)->SetValue(value);
+    }
+};
+
+TEST_F(LevelSettingsScreen, TheLevelReceiversApplyAndStoreEachChange) {
+    BuildLevel();
+    OpenLevelScreen();
+    NewSettingsMenu& screen = Screen();
+    EXPECT_EQ(screen.uIReferences.get(), kv_UIReferences::Instance());
+    EXPECT_EQ(screen.lobbyUI.get(), nullptr);
+    EXPECT_FALSE(ui.Find("UI/Options/SettingsScreen/Back")->activeSelf()) << "a level hides the back button";
+    Slide("Quality", 1.f);
+    Slide("Volume", 0.4f);
+    Slide("Sensitivity", 6.f);
+    Slide("AimSensitivity", 1.5f);
+    Slide("Music", 0.3f);
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 1);
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.4f) << "a level applies the volume at once";
+    EXPECT_EQ(StoredSettings(), (std::map<std::string, std::string>{{K::Quality, "1"},
+                                                                     {K::Volume, std::to_string(0.4f)},
+                                                                     {K::Sensitivity, std::to_string(6.f)},
+                                                                     {K::SensitivityAim, std::to_string(1.5f)}}))
+        << "the music has no level receiver: it waits for save";
+}
+
+TEST_F(LevelSettingsScreen, SaveStoresEverythingAndClosesTheOptionsCanvas) {
+    BuildLevel();
+    OpenLevelScreen();
+    kv_UIReferences& level = *kv_UIReferences::Instance();
+    EXPECT_TRUE(level.IsSettingsMenuOpen());
+    Slide("Music", 0.3f);
+    ASSERT_TRUE(ui.Click("UI/Options/SettingsScreen/Save"));
+    EXPECT_FALSE(ui.Find("UI/Options")->activeSelf());
+    EXPECT_FALSE(level.IsSettingsMenuOpen());
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(K::BackgroundVolume, -1.f), 0.3f);
+    EXPECT_EQ(PlayerPrefs::GetInt(K::Quality, -1), Defaults().DefaultQualityLevel);
+}
+
+TEST_F(LevelSettingsScreen, TheHudsSaveAndCloseGoesThroughTheScreensSave) {
+    BuildLevel();
+    kv_UIReferences& level = *kv_UIReferences::Instance();
+    EXPECT_FALSE(level.IsSettingsMenuOpen()) << "closed";
+    OpenLevelScreen();
+    Slide("Music", 0.2f);
+    level.SaveAndCloseSettingsMenu();
+    EXPECT_FALSE(ui.Find("UI/Options")->activeSelf());
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(K::BackgroundVolume, -1.f), 0.2f) << "the screen's save stored it";
+}
+
+} // namespace

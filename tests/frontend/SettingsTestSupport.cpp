@@ -13,6 +13,8 @@
 #include "framework/match/MatchRegistration.h"
 #include "framework/settings/kv_GameData.h"
 #include "framework/utils/UtilityTypes.h"
+#include "frontend/hud/HudTypes.h"
+#include "frontend/hud/kv_UIReferences.h"
 #include "frontend/settings/SettingsScreenTypes.h"
 #include "frontend/texts/kv_GameTexts.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -33,6 +35,7 @@ void SettingsFixture::SetUp() {
     RegisterBootTypes();
     RegisterLobbyTypes();
     RegisterAudioTypes();
+    RegisterHudTypes();
     RegisterSettingsScreenTypes();
     kv_GameData::Unload();
     kv_GameTexts::Unload();
@@ -65,6 +68,23 @@ void SettingsFixture::OpenMenuScreen() {
     kv_LobbyUI::Instance()->ChangeWindow("settings");
     Frames(1);
     ASSERT_TRUE(ui.Find("Lobby/SettingsScreen")->activeInHierarchy());
+}
+
+void SettingsFixture::BuildLevel() {
+    const engine::Json doc = engine::Json::parse(R"({"objects": [
+        {"name": "GameManager", "components": [{"type": "kv_GameManager"}]},
+        {"name": "UI", "components": [{"type": "RectTransform"}, {"type": "Canvas"},
+                                      {"type": "kv_UIReferences", "optionsCanvas": {"ref": "UI/Options"}}],
+         "children": [{"name": "Options", "active": false, "components": [{"type": "RectTransform"}],
+                       "children": [{"template": "SettingsScreen", "name": "SettingsScreen"}]}]}]})");
+    const auto errors = testsupport::BuildInActiveScene(doc, "level.json");
+    ASSERT_TRUE(errors.empty()) << errors.front();
+}
+
+void SettingsFixture::OpenLevelScreen() {
+    kv_UIReferences::Instance()->ToggleOptionsCanvas(true);
+    Frames(1);
+    ASSERT_TRUE(ui.Find("UI/Options/SettingsScreen")->activeInHierarchy());
 }
 
 void SettingsFixture::Frames(int n) {

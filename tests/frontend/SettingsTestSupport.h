@@ -22,6 +22,10 @@ protected:
     void BuildMenu();
     // Shows the screen through the lobby's window switch, as the menu's settings button does.
     void OpenMenuScreen();
+    // A level: a game manager and the UI root whose options canvas holds the screen.
+    void BuildLevel();
+    // Opens the options canvas, as the pause screen's options button does.
+    void OpenLevelScreen();
     void Frames(int n);
     NewSettingsMenu& Screen();
 

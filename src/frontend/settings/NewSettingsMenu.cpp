@@ -43,6 +43,9 @@ NewSettingsMenu::NewSettingsMenu() {
 
 void NewSettingsMenu::OnEnable() {
     if (!lobbyUI) lobbyUI = gameObject()->GetComponentInParent<kv_LobbyUI>();
+    if (!uIReferences) uIReferences = kv_UIReferences::Instance();
+    // A level closes the screen through its options canvas.
+    if (uIReferences && backButton) backButton->SetActive(false);
     LoadSettings();
 }
 
@@ -76,12 +79,14 @@ void NewSettingsMenu::OnQualitySettingsChanged(float value) {
     ShowQuality(index);
     m_currentQuality = index;
     if (kv_LobbyUI* lobby = lobbyUI.get()) lobby->OnChangeQuality(index);
+    if (kv_UIReferences* level = uIReferences.get()) level->OnChangeQuality(index);
     if (kv_GameManager* gm = kv_GameManager::Instance()) gm->SetScreenResolution(false);
 }
 
 void NewSettingsMenu::OnVolumeSliderChanged(float value) {
     m_volume = value;
     if (kv_GameManager::Instance()) engine::AudioListener::volume() = value;
+    if (kv_UIReferences* level = uIReferences.get()) level->OnVolumeChannge(value);
     if (kv_LobbyUI* lobby = lobbyUI.get()) lobby->m_volume = value;
 }
 
@@ -93,11 +98,13 @@ void NewSettingsMenu::OnBackgroundVolumeSliderChanged(float value) {
 
 void NewSettingsMenu::OnSensitivitySilderChanged(float value) {
     m_sensitive = value;
+    if (kv_UIReferences* level = uIReferences.get()) level->OnSensitivityChannge(value);
     if (kv_LobbyUI* lobby = lobbyUI.get()) lobby->m_sensitive = value;
 }
 
 void NewSettingsMenu::OnAimSensitivitySilderChanged(float value) {
     AimSensitivity = value;
+    if (kv_UIReferences* level = uIReferences.get()) level->OnAimSensitivityChannge(value);
     if (kv_LobbyUI* lobby = lobbyUI.get()) lobby->AimSensitivity = value;
 }
 
@@ -112,6 +119,7 @@ void NewSettingsMenu::SaveButtonClicked() {
         lobby->Save();
         lobby->ChangeWindow(MenuReturnWindow);
     }
+    if (kv_UIReferences* level = uIReferences.get()) level->ToggleOptionsCanvas(false);
 }
 
 void NewSettingsMenu::ResetButtonClicked() {

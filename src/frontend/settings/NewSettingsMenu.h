@@ -13,6 +13,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Slider.h"
 #include "framework/lobby/kv_LobbyUI.h"
+#include "frontend/hud/kv_UIReferences.h"
 
 class NewSettingsMenu : public engine::Component {
 public:
@@ -25,7 +26,8 @@ public:
     engine::Ref<engine::Slider> sensitivitySlider;
     engine::Ref<engine::Slider> aimSensitivitySlider;
     engine::Ref<engine::GameObject> backButton;
-    engine::Ref<kv_LobbyUI> lobbyUI; // among the parents in the menu, when not set
+    engine::Ref<kv_LobbyUI> lobbyUI;             // among the parents in the menu, when not set
+    engine::Ref<kv_UIReferences> uIReferences;   // the level's UI root, when not set
 
     int m_currentQuality = 0;
     float m_volume = 0.f;

@@ -16,6 +16,7 @@ void RegisterSettingsScreenTypes() {
         .Field("sensitivitySlider", &NewSettingsMenu::sensitivitySlider)
         .Field("aimSensitivitySlider", &NewSettingsMenu::aimSensitivitySlider)
         .Field("backButton", &NewSettingsMenu::backButton)
-        .Field("lobbyUI", &NewSettingsMenu::lobbyUI);
+        .Field("lobbyUI", &NewSettingsMenu::lobbyUI)
+        .Field("uIReferences", &NewSettingsMenu::uIReferences);
     r.Register<kv_FrameRateManager>("kv_FrameRateManager").Field("optionDropdown", &kv_FrameRateManager::optionDropdown);
 }
