@@ -3,6 +3,7 @@
 #include "app/CampaignPlatformAdapter.h"
 #include "app/GameTypes.h"
 #include "app/LobbyPlatformAdapter.h"
+#include "campaign/CampaignHooks.h"
 #include "campaign/TutorialHandler.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -10,6 +11,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "framework/match/MatchHooks.h"
+#include "frontend/devtools/CheatManager.h"
 #include "frontend/texts/kv_GameTexts.h"
 #include "platform/backend/EmbeddedBackend.h"
 #include "platform/clients/AnalyticsClient.h"
@@ -38,6 +40,8 @@ GameSession::GameSession(const std::filesystem::path& dataDir) {
     MatchHooks::ForceTutorial() = [] { return TutorialHandler::ForceTutorial; };
     // The match layer and the lobby read their texts from the game texts table.
     MatchHooks::GameText() = [](const std::string& key) { return kv_GameTexts::Text(key); };
+    // A level starts as if nothing were saved while the developers' cheat says so.
+    CampaignHooks::LoadIgnoringMapProgressData() = [] { return CheatManager::GetInstance().loadIgnoringMapProgressData; };
     // The menu and every level say which of their seams nothing binds, once per name.
     engine::SceneManager::AddSceneLoadedListener([](engine::Scene& scene) {
         if (const auto where = SeamsOf(scene.name)) Seams::LogUnbound(*where);

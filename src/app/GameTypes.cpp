@@ -14,6 +14,7 @@
 #include "framework/settings/kv_GameData.h"
 #include "framework/triggers/TriggerTypes.h"
 #include "framework/utils/UtilityTypes.h"
+#include "frontend/devtools/DevToolTypes.h"
 #include "frontend/hud/HudTypes.h"
 #include "frontend/settings/SettingsScreenTypes.h"
 #include "player/PlayerCombatTypes.h"
@@ -42,6 +43,7 @@ void RegisterGameTypes() {
     RegisterCampaignLevelTypes();
     RegisterHudTypes();
     RegisterSettingsScreenTypes();
+    RegisterDevToolTypes();
 }
 
 } // namespace app

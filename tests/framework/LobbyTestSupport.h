@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <random>
@@ -86,15 +87,18 @@ protected:
         // The menu scene's services object is the services layer's; a plain object stands in.
         engine::ComponentRegistry::Get().Register<Placeholder>("PlatformServices");
         engine::ComponentRegistry::Get().Register<StatusPlaceholder>("ConnectPlatformStatus");
-        // The settings screen and its frame-rate chooser are the front end's.
-        auto& screen = engine::ComponentRegistry::Get().Register<SettingsScreenPlaceholder>("NewSettingsMenu");
-        for (const char* field : {"currentQualitySettingColor", "normalQualitySettingColor", "qualitySettingsNameList",
-                                  "qualitySettingsSlider", "volumeSlider", "bgVolumeSlider", "sensitivitySlider",
-                                  "aimSensitivitySlider", "backButton", "lobbyUI"})
-            screen.Custom(field, [](auto&, const engine::Json&, engine::DecodeContext&) {});
-        engine::ComponentRegistry::Get()
-            .Register<FrameRatePlaceholder>("kv_FrameRateManager")
-            .Custom("optionDropdown", [](auto&, const engine::Json&, engine::DecodeContext&) {});
+        // The settings screen, its frame-rate chooser and the cheat window are the front end's.
+        auto placeholder = []<class T>(T*, const char* type, std::initializer_list<const char*> fields) {
+            auto& table = engine::ComponentRegistry::Get().Register<T>(type);
+            for (const char* field : fields) table.Custom(field, [](auto&, const engine::Json&, engine::DecodeContext&) {});
+        };
+        placeholder(static_cast<SettingsScreenPlaceholder*>(nullptr), "NewSettingsMenu",
+                    {"currentQualitySettingColor", "normalQualitySettingColor", "qualitySettingsNameList",
+                     "qualitySettingsSlider", "volumeSlider", "bgVolumeSlider", "sensitivitySlider",
+                     "aimSensitivitySlider", "backButton", "lobbyUI"});
+        placeholder(static_cast<FrameRatePlaceholder*>(nullptr), "kv_FrameRateManager", {"optionDropdown"});
+        placeholder(static_cast<CheatWindowPlaceholder*>(nullptr), "CheatWindow",
+                    {"loadWithSingleEnemy", "loadIgnoringMapProgress", "honorValueCheatToggle", "honorValueText"});
         IntroStandIn::played = false;
         auto ignore = [](auto&, const engine::Json&, engine::DecodeContext&) {};
         engine::ComponentRegistry::Get()
@@ -122,6 +126,7 @@ protected:
     struct StatusPlaceholder : engine::Component {};
     struct SettingsScreenPlaceholder : engine::Component {};
     struct FrameRatePlaceholder : engine::Component {};
+    struct CheatWindowPlaceholder : engine::Component {};
     // The menu's video handler is the campaign's; this one plays the intro on the scene's player.
     struct IntroStandIn : engine::Component, IIntroClipPlayer {
         static inline bool played = false;

@@ -1,0 +1,168 @@
+#include "frontend/devtools/DebugControl.h"
+
+#include "ai/EnemyHooks.h"
+#include "ai/kv_AIMananger.h"
+#include "ai/kv_AIShooterAgent.h"
+#include "ai/kv_AIShooterHealth.h"
+#include "campaign/BrawlerGameProgressController.h"
+#include "combat/AttackableObject.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/SceneManager.h"
+#include "framework/match/MatchHooks.h"
+#include "framework/match/kv_GameManager.h"
+#include "frontend/devtools/CheatManager.h"
+#include "frontend/texts/kv_GameTexts.h"
+#include "platform/network/NetworkClient.h"
+#include "services/PlatformServices.h"
+
+namespace {
+namespace PS = Velqo::Framework::PlatformServices;
+
+engine::Ref<DebugControl>& Kept() {
+    static engine::Ref<DebugControl> kept;
+    return kept;
+}
+} // namespace
+
+DebugControl* DebugControl::Instance() { return Kept().get(); }
+
+DebugControl::DebugControl() {
+    using engine::MethodArg;
+    using engine::MethodArgs;
+    RegisterMethod("ToggleDebugPanel", [this] { ToggleDebugPanel(); });
+    RegisterMethod("ToggleDebugLog", [this] { ToggleDebugLog(); });
+    RegisterMethod("ResetProgress", [this] { ResetProgress(); });
+    RegisterMethod("ResetStore", [this] { ResetStore(); });
+    RegisterMethod("AddMoney", [this](const MethodArgs& a) { AddMoney(MethodArg<std::string>(a, 0)); });
+    RegisterMethod("DeductMoney", [this](const MethodArgs& a) { DeductMoney(MethodArg<std::string>(a, 0)); });
+    RegisterMethod("ClearCurrentCampsite", [this] { ClearCurrentCampsite(); });
+    RegisterMethod("GoToCheckpoint", [this] { GoToCheckpoint(checkpointInputField.get()); });
+}
+
+void DebugControl::Awake() {
+    if (DebugControl* kept = Kept().get(); kept && kept != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    Kept() = this;
+    engine::DontDestroyOnLoad(gameObject());
+    if (!logConsole) logConsole = gameObject()->GetComponentInChildren<DebugLogConsole>(true);
+}
+
+void DebugControl::OnEnable() { CampSiteEvents::PlayerEntersCampSite.Add({this, &DebugControl::OnCampSiteEntered}); }
+
+void DebugControl::OnDisable() { CampSiteEvents::PlayerEntersCampSite.Remove({this, &DebugControl::OnCampSiteEntered}); }
+
+void DebugControl::OnDestroy() {
+    if (Kept().get() == this) Kept().reset();
+}
+
+void DebugControl::Update() {
+    const bool consoleOpen = logConsole && logConsole->IsOpen();
+    if (restrictInteraction && restrictInteraction->activeSelf() != consoleOpen) restrictInteraction->SetActive(consoleOpen);
+    if (debugPanel && debugPanel->activeSelf()) ShowDetails();
+}
+
+void DebugControl::ShowDetails() {
+    if (engine::Text* level = levelDetails.get()) {
+        level->text = "-:Level Details:-";
+        if (kv_GameManager::Instance())
+            level->text += kv_GameTexts::Format("\nCurrent Campsite - {0}", {std::to_string(currentCampsiteNumber)});
+    }
+    if (engine::Text* app = appDetails.get()) {
+        app->text = "App Version - " + engine::Application::version();
+        const PS::PlatformServices* facade = PS::PlatformServices::Instance();
+        if (auto titleData = facade ? facade->GetService<PS::ITitleDataService>() : nullptr)
+            app->text += kv_GameTexts::Format("\nMin App Version - {0}", {titleData->GetData(PS::TitleDataKeys::AppMinVersion)});
+        app->text += "\nPlayer Name - " + platform::NetworkClient::NickName();
+    }
+}
+
+void DebugControl::ToggleDebugPanel() {
+    if (!debugPanel) return;
+    debugPanel->SetActive(!debugPanel->activeSelf());
+    if (logConsole && logConsole->IsOpen()) logConsole->SetOpen(false);
+}
+
+void DebugControl::ToggleDebugLog() {
+    if (logConsole) logConsole->SetOpen(!logConsole->IsOpen());
+}
+
+void DebugControl::ResetProgress() {
+    PS::PlatformServices* facade = PS::PlatformServices::Instance();
+    if (!facade) return;
+    for (int index = 0; index < engine::SceneManager::sceneCountInBuildSettings(); ++index) {
+        const std::string scene = engine::SceneManager::GetSceneNameByBuildIndex(index);
+        const auto saved = facade->GetUserData(scene);
+        if (saved && !saved->empty()) facade->SetUserData(scene, "");
+    }
+}
+
+void DebugControl::AddMoney(const std::string& type) { ChangeMoney(type, true); }
+void DebugControl::DeductMoney(const std::string& type) { ChangeMoney(type, false); }
+
+void DebugControl::ChangeMoney(const std::string& type, bool add) {
+    const bool coins = type == CoinsCurrency;
+    const engine::InputField* field = (coins ? coinCurrencyInputField : diamondCurrencyInputField).get();
+    const auto typed = field ? CheatManager::ParseWholeNumber(field->text()) : std::nullopt;
+    if (!typed) {
+        engine::Debug::LogWarning("Debug: the amount is not a whole number");
+        return;
+    }
+    PS::PlatformServices* facade = PS::PlatformServices::Instance();
+    if (!facade) return;
+    auto currency = facade->GetService<PS::ICurrencyService>();
+    if (!currency) currency = facade->CreateCurrencyService();
+    if (!currency) return;
+    const int amount = add ? *typed : -*typed;
+    currency->GiveCurrencyToUser({type, amount});
+    auto analytics = facade->Analytics();
+    if (!analytics) return;
+    if (add) coins ? analytics->LogGoldInBIEvent(AnalyticsSource, amount) : analytics->LogSilverInBIEvent(AnalyticsSource, amount);
+    else coins ? analytics->LogGoldOutBIEvent(AnalyticsSource, amount) : analytics->LogSilverOutBIEvent(AnalyticsSource, amount);
+}
+
+void DebugControl::ClearCurrentCampsite() { ClearCamp(currentCampsiteNumber); }
+
+void DebugControl::ClearCamp(int campId) {
+    const kv_AIMananger* roster = kv_AIMananger::Instance();
+    if (!roster) return;
+    std::vector<engine::Ref<kv_AIShooterAgent>> enemies;
+    for (kv_AIShooterAgent* agent : roster->GetAIsBelongsToCamp(campId)) enemies.emplace_back(agent);
+    StartRoutine(KillEnemies(std::move(enemies)));
+}
+
+engine::Routine DebugControl::KillEnemies(std::vector<engine::Ref<kv_AIShooterAgent>> enemies) {
+    for (const auto& enemy : enemies) {
+        co_await engine::WaitForSecondsRealtime{KillInterval};
+        kv_AIShooterAgent* agent = enemy.get();
+        kv_AIShooterHealth* health = agent ? agent->AIHealth.get() : nullptr;
+        if (!health || health->Health <= 0) continue;
+        // Dealt as the player's blow, so it counts as the player's kill.
+        health->DoDamage(health->Health, Velqo::Framework::Combat::AttackableObject::MeleeWeaponName, glm::vec3(0.f),
+                         kv_GameManager::LocalPlayerViewID, false, Team::All, false, 0, AttackName::None);
+    }
+}
+
+void DebugControl::GoToCheckpoint(const engine::InputField* inputField) {
+    const BrawlerGameProgressController* progress = BrawlerGameProgressController::Instance();
+    if (!progress || !inputField) return;
+    const auto number = CheatManager::ParseWholeNumber(inputField->text());
+    if (!number || *number < 0) return;
+    const auto& checkpoints = progress->progressCheckPoints;
+    if (static_cast<int>(checkpoints.size()) < *number) return;
+    for (const ProgressCheckPointData& checkpoint : checkpoints) {
+        if (checkpoint.checkpointId != *number) continue;
+        if (const engine::Transform* spawn = checkpoint.checkpointSpawnPoint.get()) {
+            const kv_GameManager* gm = kv_GameManager::Instance();
+            if (engine::GameObject* player = gm ? gm->LocalPlayer.get() : nullptr)
+                player->transform()->SetPosition(spawn->position() + glm::vec3(0.f, 0.5f, 0.f));
+            if (auto* rig = FindImplementation<IMatchCameraRig>()) rig->SetFreeLookYaw(spawn->eulerAngles().y);
+        }
+        currentCampsiteNumber = checkpoint.checkpointAfterCampId;
+        break;
+    }
+    for (int camp = 1; camp <= currentCampsiteNumber; ++camp) ClearCamp(camp);
+}

@@ -1,0 +1,357 @@
+// The developer tools in the shipped scenes, run through the game session as the main job
+// runs them and reached through their debug buttons: the menu's cheat window and what the
+// next level does with it, the persistent debug panel, and the level's health and stamina
+// panel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <unistd.h>
+
+#include "ai/BotSpawnManager.h"
+#include "ai/kv_AIMananger.h"
+#include "ai/kv_AIShooterAgent.h"
+#include "ai/kv_AIShooterHealth.h"
+#include "ai/EnemyHooks.h"
+#include "app/GameSession.h"
+#include "campaign/BrawlerGameProgressController.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/SceneManager.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiDriver.h"
+#include "framework/lobby/kv_LobbyUI.h"
+#include "framework/match/kv_GameManager.h"
+#include "frontend/devtools/CheatManager.h"
+#include "frontend/devtools/DebugControl.h"
+#include "frontend/devtools/DebugHealthStaminaManager.h"
+#include "platform/clients/AnalyticsClient.h"
+#include "platform/network/NetworkClient.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "player/kv_PlayerHealthManager.h"
+#include "player/kv_StaminaManager.h"
+#include "services/PlatformServices.h"
+#include "services/StoreServices.h"
+
+namespace {
+
+namespace PS = Velqo::Framework::PlatformServices;
+using Velqo::Framework::AI::BotSpawnManager;
+
+class DevTools : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("brawler-devtools-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        platform::analytics::AnalyticsClient::Reset();
+        session = std::make_unique<app::GameSession>(dir);
+        ASSERT_TRUE(session->ok());
+        platform::PlayerPrefs::SetInt("terms_conditions", 1);
+        platform::PlayerPrefs::SetInt("TutorialComplete_FTUE", 1);
+        platform::NetworkClient::SetNickName("Tester");
+        engine::SceneManager::LoadScene(0);
+        ASSERT_TRUE(StepUntilReal([] { return engine::SceneManager::GetActiveScene().name == "MainMenu"; }, 30.0));
+        // The boot scene silences the log, as a release build does; the tools' lines are read here.
+        engine::Debug::loggerEnabled() = true;
+        ASSERT_TRUE(StepUntilReal(
+            [] { return kv_LobbyUI::Instance() && kv_LobbyUI::Instance()->currentWindow == "room list"; }, 30.0));
+        Frames(60); // the home window's fade
+        engine::Debug::ClearCapture();
+    }
+    void TearDown() override {
+        CheatManager& cheats = CheatManager::GetInstance();
+        cheats.loadWithSingleEnemy = cheats.loadIgnoringMapProgressData = cheats.honorValueCheat = false;
+        cheats.cheatedHonorValue = 25;
+        session.reset();
+        platform::analytics::AnalyticsClient::Reset();
+        std::filesystem::remove_all(dir);
+    }
+    // Steps frames until `done`, for at most `seconds` of game time; the services' client
+    // checks answer on their own threads, so each frame also gives them a moment.
+    static bool StepUntil(const std::function<bool()>& done, float seconds) {
+        for (float t = 0.f; t < seconds && !done(); t += 1.f / 30.f) {
+            engine::Engine::Get().Step(1.f / 30.f);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return done();
+    }
+    // The same, bounded by real time: the menu's start-up waits for those threads.
+    static bool StepUntilReal(const std::function<bool()>& done, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            engine::Engine::Get().Step(1.f / 30.f);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return done();
+    }
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine::Engine::Get().Step(1.f / 60.f);
+    }
+    void LoadLevel() {
+        engine::SceneManager::LoadScene("Level_08");
+        ASSERT_TRUE(StepUntil([] { return engine::SceneManager::GetActiveScene().name == "Level_08"; }, 5.f));
+        ASSERT_TRUE(StepUntil([] { return kv_GameManager::Instance() && kv_GameManager::Instance()->LocalPlayer; }, 10.f));
+        Frames(30);
+    }
+    void SetField(const std::string& path, const std::string& text) {
+        auto* field = ui.Get<engine::InputField>(path);
+        ASSERT_NE(field, nullptr) << path;
+        field->SetText("");
+        ASSERT_TRUE(ui.Type(path, text));
+    }
+    static bool Logged(const std::string& line) {
+        const auto& log = engine::Debug::Captured();
+        return std::any_of(log.begin(), log.end(), [&](const engine::LogEntry& e) { return e.message == line; });
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<app::GameSession> session;
+    engine::UiDriver ui;
+};
+
+// ---------------------------------------------------------------- the cheat window
+
+TEST_F(DevTools, TheCheatWindowOpensFromItsButtonAndSetsTheRecord) {
+    const CheatManager& cheats = CheatManager::GetInstance();
+    ASSERT_FALSE(ui.Find("MenuCanvas/cheat_window")->activeSelf());
+    ASSERT_TRUE(ui.Click("MenuCanvas/room list/DebugButton"));
+    ASSERT_TRUE(ui.Find("MenuCanvas/cheat_window")->activeSelf());
+    EXPECT_EQ(ui.ReadValue("MenuCanvas/cheat_window/SingleEnemy"), "off");
+    EXPECT_EQ(ui.ReadValue("MenuCanvas/cheat_window/HonorValue"), "25") << "the record's value";
+    ASSERT_TRUE(ui.Click("MenuCanvas/cheat_window/SingleEnemy"));
+    ASSERT_TRUE(ui.Click("MenuCanvas/cheat_window/IgnoreProgress"));
+    ASSERT_TRUE(ui.Click("MenuCanvas/cheat_window/HonorCheat"));
+    EXPECT_TRUE(cheats.loadWithSingleEnemy && cheats.loadIgnoringMapProgressData && cheats.honorValueCheat)
+        << "each toggle writes at once";
+    EXPECT_TRUE(BotSpawnManager::loadWithSingleEnemy) << "the spawner reads the same switch";
+
+    struct Case {
+        const char* typed;
+        int value;
+        bool warned;
+    };
+    for (const Case& c : {Case{"40", 40, false}, Case{" -7 ", -7, false}, Case{"abc", 0, true}, Case{"99999999999", 0, true}}) {
+        engine::Debug::ClearCapture();
+        if (!ui.Find("MenuCanvas/cheat_window")->activeSelf()) ASSERT_TRUE(ui.Click("MenuCanvas/room list/DebugButton"));
+        SetField("MenuCanvas/cheat_window/HonorValue", c.typed);
+        ASSERT_TRUE(ui.Click("MenuCanvas/cheat_window/Close"));
+        EXPECT_EQ(cheats.GetCheatedHonorValue(), c.value) << c.typed;
+        EXPECT_EQ(Logged(std::string("Can't parse this string: ") + c.typed), c.warned) << c.typed;
+    }
+    // Reopened, it shows the record.
+    ASSERT_TRUE(ui.Click("MenuCanvas/room list/DebugButton"));
+    EXPECT_EQ(ui.ReadValue("MenuCanvas/cheat_window/SingleEnemy"), "on");
+    EXPECT_EQ(ui.ReadValue("MenuCanvas/cheat_window/HonorValue"), "0");
+}
+
+TEST_F(DevTools, TheNextLevelSpawnsTheSingleEnemyHolderAndIgnoresSavedProgress) {
+    ASSERT_TRUE(ui.Click("MenuCanvas/room list/DebugButton"));
+    ASSERT_TRUE(ui.Click("MenuCanvas/cheat_window/SingleEnemy"));
+    ASSERT_TRUE(ui.Click("MenuCanvas/cheat_window/IgnoreProgress"));
+    ASSERT_TRUE(ui.Click("MenuCanvas/cheat_window/Close"));
+    // Progress saved at a checkpoint, as a run before left it.
+    platform::PlayerPrefs::SetString("Level_08", R"({"checkPoint":2})");
+    LoadLevel();
+    const auto* spawner = engine::FindObjectOfType<BotSpawnManager>();
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_NE(spawner->GetBotHolderObject(), nullptr);
+    EXPECT_EQ(spawner->botHolderName, "SingleEnemyCheat_Level_08_Bots");
+    const kv_AIMananger* roster = kv_AIMananger::Instance();
+    ASSERT_NE(roster, nullptr);
+    for (int camp = 1; camp <= 10; ++camp) EXPECT_EQ(roster->GetAIsBelongsToCamp(camp).size(), 1u) << camp;
+    EXPECT_TRUE(Logged("Map Progress Reset"));
+    EXPECT_EQ(BrawlerGameProgressController::Instance()->GetPlayerLastCheckPoint(), 0);
+}
+
+// ---------------------------------------------------------------- the persistent debug panel
+
+TEST_F(DevTools, TheDebugPanelShowsDetailsAndTheLogConsole) {
+    ASSERT_NE(DebugControl::Instance(), nullptr) << "the boot scene's panel lives on";
+    ASSERT_FALSE(ui.Find("DebugControl/Panel")->activeSelf());
+    ASSERT_TRUE(ui.Click("DebugControl/DebugButton"));
+    Frames(1);
+    EXPECT_EQ(ui.ReadText("DebugControl/Panel/LevelDetails"), "-:Level Details:-") << "no campsite in the menu";
+    const std::string app = ui.ReadText("DebugControl/Panel/AppDetails");
+    EXPECT_TRUE(app.starts_with("App Version - " + engine::Application::version())) << app;
+    EXPECT_NE(app.find("\nMin App Version - "), std::string::npos) << app;
+    EXPECT_TRUE(app.ends_with("\nPlayer Name - Tester")) << app;
+
+    engine::Debug::Log("a line for the console");
+    ASSERT_TRUE(ui.Click("DebugControl/Panel/Log"));
+    Frames(1);
+    EXPECT_TRUE(ui.Find("DebugControl/LogConsole/Window")->activeSelf());
+    EXPECT_TRUE(ui.Find("DebugControl/Blocker")->activeSelf()) << "the panel is blocked while the console shows";
+    EXPECT_NE(ui.ReadText("DebugControl/LogConsole/Window/Lines").find("a line for the console"), std::string::npos);
+    EXPECT_FALSE(ui.Click("DebugControl/Panel/ResetStore")) << "covered by the blocker";
+    ASSERT_TRUE(ui.Click("DebugControl/LogConsole/Window/Close"));
+    Frames(1);
+    EXPECT_FALSE(ui.Find("DebugControl/Blocker")->activeSelf());
+    // Closing the panel closes an open console too.
+    ASSERT_TRUE(ui.Click("DebugControl/Panel/Log"));
+    ASSERT_TRUE(ui.Click("DebugControl/DebugButton"));
+    EXPECT_FALSE(ui.Find("DebugControl/Panel")->activeSelf());
+    EXPECT_FALSE(ui.Find("DebugControl/LogConsole/Window")->activeSelf());
+}
+
+TEST_F(DevTools, TheMoneyButtonsGrantAndDeductTheTypedAmount) {
+    ASSERT_TRUE(ui.Click("DebugControl/DebugButton"));
+    struct Case {
+        const char* field;
+        const char* button;
+        const char* typed;
+        std::string grant; // "" for none
+        std::string event;
+        int eventAmount;
+    };
+    const std::vector<Case> cases{
+        {"CoinField", "AddCoins", "50", "GiveCurrencyToUser(CO, 50)", "c_gold_in", 50},
+        {"CoinField", "DeductCoins", "20", "GiveCurrencyToUser(CO, -20)", "c_gold_out", -20},
+        {"DiamondField", "AddDiamonds", "7", "GiveCurrencyToUser(DI, 7)", "c_silver_in", 7},
+        {"DiamondField", "DeductDiamonds", "3", "GiveCurrencyToUser(DI, -3)", "c_silver_out", -3},
+        {"CoinField", "AddCoins", "lots", "", "", 0},
+        {"DiamondField", "DeductDiamonds", "", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SetField(std::string("DebugControl/Panel/") + c.field, c.typed);
+        auto& events = platform::analytics::AnalyticsClient::Get().events;
+        const size_t eventsBefore = events.size();
+        auto* service = PS::PlatformServices::Instance();
+        ASSERT_NE(service, nullptr);
+        auto currency = std::dynamic_pointer_cast<PS::BackendCurrencyService>(service->GetService<PS::ICurrencyService>());
+        const size_t callsBefore = currency ? currency->calls.size() : 0;
+        ASSERT_TRUE(ui.Click(std::string("DebugControl/Panel/") + c.button));
+        currency = std::dynamic_pointer_cast<PS::BackendCurrencyService>(service->GetService<PS::ICurrencyService>());
+        ASSERT_NE(currency, nullptr);
+        const std::vector<std::string> calls(currency->calls.begin() + static_cast<long>(std::min(callsBefore, currency->calls.size())),
+                                             currency->calls.end());
+        const bool granted = std::find(calls.begin(), calls.end(), c.grant) != calls.end();
+        EXPECT_EQ(granted, !c.grant.empty()) << c.button << " " << c.typed;
+        if (c.grant.empty()) {
+            EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.starts_with("Give"); }), 0);
+            continue;
+        }
+        ASSERT_GT(events.size(), eventsBefore);
+        const platform::analytics::JournalEvent& sent = events.back();
+        EXPECT_EQ(sent.name, c.event);
+        const auto source = std::find_if(sent.parameters.begin(), sent.parameters.end(),
+                                         [](const auto& p) { return p.value == "Debug"; });
+        EXPECT_NE(source, sent.parameters.end()) << c.event;
+        EXPECT_TRUE(std::any_of(sent.parameters.begin(), sent.parameters.end(),
+                                [&](const auto& p) { return p.value == std::to_string(c.eventAmount); }))
+            << c.event;
+    }
+}
+
+TEST_F(DevTools, ResetProgressEmptiesEachScenesSavedProgress) {
+    auto* facade = PS::PlatformServices::Instance();
+    ASSERT_NE(facade, nullptr);
+    facade->SetUserData("Level_08", R"({"checkPoint":2})");
+    facade->SetUserData("Level_Tutorial", R"({"checkPoint":1})");
+    Frames(10);
+    ASSERT_TRUE(ui.Click("DebugControl/DebugButton"));
+    ASSERT_TRUE(ui.Click("DebugControl/Panel/ResetProgress"));
+    Frames(10);
+    EXPECT_EQ(facade->GetUserData("Level_08"), std::optional<std::string>(""));
+    EXPECT_EQ(facade->GetUserData("Level_Tutorial"), std::optional<std::string>(""));
+}
+
+TEST_F(DevTools, InALevelThePanelFollowsTheCampsitesClearsCampsAndJumpsToCheckpoints) {
+    LoadLevel();
+    DebugControl& tools = *DebugControl::Instance();
+    CampSiteEvents::PlayerEntersCampSite.Invoke(2);
+    EXPECT_EQ(tools.currentCampsiteNumber, 2);
+    ASSERT_TRUE(ui.Click("DebugControl/DebugButton"));
+    Frames(1);
+    EXPECT_EQ(ui.ReadText("DebugControl/Panel/LevelDetails"), "-:Level Details:-\nCurrent Campsite - 2");
+
+    const kv_AIMananger& roster = *kv_AIMananger::Instance();
+    auto alive = [&](int camp) {
+        int n = 0;
+        for (const kv_AIShooterAgent* agent : roster.GetAIsBelongsToCamp(camp))
+            if (agent->AIHealth && agent->AIHealth->Health > 0) ++n;
+        return n;
+    };
+    const int camp2 = alive(2);
+    ASSERT_GT(camp2, 0);
+    ASSERT_TRUE(ui.Click("DebugControl/Panel/ClearCampsite"));
+    EXPECT_EQ(alive(2), camp2) << "one every quarter second of real time";
+    ASSERT_TRUE(StepUntil([&] { return alive(2) == 0; }, 0.25f * static_cast<float>(camp2) + 0.5f));
+    EXPECT_GT(alive(3), 0) << "other camps are left alone";
+
+    engine::GameObject* player = kv_GameManager::Instance()->LocalPlayer.get();
+    const glm::vec3 before = player->transform()->position();
+    for (const char* typed : {"99", "abc", ""}) {
+        SetField("DebugControl/Panel/CheckpointField", typed);
+        ASSERT_TRUE(ui.Click("DebugControl/Panel/GoToCheckpoint"));
+        Frames(2);
+        EXPECT_EQ(player->transform()->position(), before) << typed;
+        EXPECT_EQ(tools.currentCampsiteNumber, 2) << typed;
+    }
+    const BrawlerGameProgressController& progress = *BrawlerGameProgressController::Instance();
+    const ProgressCheckPointData& first = progress.progressCheckPoints.front();
+    ASSERT_GT(first.checkpointAfterCampId, 0);
+    SetField("DebugControl/Panel/CheckpointField", std::to_string(first.checkpointId));
+    ASSERT_TRUE(ui.Click("DebugControl/Panel/GoToCheckpoint"));
+    const glm::vec3 target = first.checkpointSpawnPoint->position() + glm::vec3(0.f, 0.5f, 0.f);
+    EXPECT_LT(glm::distance(player->transform()->position(), target), 1e-3f);
+    EXPECT_EQ(tools.currentCampsiteNumber, first.checkpointAfterCampId);
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            for (int camp = 1; camp <= first.checkpointAfterCampId; ++camp)
+                if (alive(camp) > 0) return false;
+            return true;
+        },
+        5.f));
+}
+
+// ---------------------------------------------------------------- the level's health and stamina panel
+
+TEST_F(DevTools, TheHealthAndStaminaPanelReadsAndWritesThePlayer) {
+    LoadLevel();
+    ASSERT_FALSE(ui.Find("DebugHealthStamina/ContentHolder")->activeSelf());
+    engine::GameObject* player = kv_GameManager::Instance()->LocalPlayer.get();
+    auto& health = *player->GetComponentInChildren<kv_PlayerHealthManager>(true);
+    auto& stamina = *player->GetComponentInChildren<kv_StaminaManager>(true);
+    health.health = 60.f;
+    ASSERT_TRUE(ui.Click("DebugHealthStamina/DebugButton"));
+    ASSERT_TRUE(ui.Find("DebugHealthStamina/ContentHolder")->activeSelf());
+    auto slider = [&](const char* name) { return ui.Get<engine::Slider>(std::string("DebugHealthStamina/ContentHolder/") + name); };
+    EXPECT_FLOAT_EQ(slider("HealthSlider")->maxValue, health.maxHealth);
+    EXPECT_FLOAT_EQ(slider("HealthSlider")->value(), 60.f);
+    EXPECT_FLOAT_EQ(slider("HealthRegenRateSlider")->value(), 100.f) << "god mode";
+    EXPECT_FLOAT_EQ(slider("StaminaSlider")->minValue, stamina.minimumPossibleStamina);
+    EXPECT_FLOAT_EQ(slider("StaminaSlider")->maxValue, stamina.maximumPossibleStamina);
+    EXPECT_FLOAT_EQ(slider("StaminaSlider")->value(), stamina.Stamina());
+    EXPECT_FLOAT_EQ(slider("StaminaHoldWeaponActionSlider")->value(), stamina.staminaCostForHoldWeaponAction);
+
+    // God mode pins health, stamina and their regeneration; the costs follow their sliders.
+    slider("HealthSlider")->SetValue(30.f);
+    slider("StaminaSlider")->SetValue(10.f);
+    slider("HealthRegenRateSlider")->SetValue(5.f);
+    slider("StaminaRegenRateSlider")->SetValue(5.f);
+    slider("StaminaTapActionSlider")->SetValue(12.f);
+    slider("StaminaSkill2WeaponActionSlider")->SetValue(33.f);
+    EXPECT_FLOAT_EQ(health.health, 100.f);
+    EXPECT_FLOAT_EQ(stamina.Stamina(), 100.f);
+    EXPECT_FLOAT_EQ(health.RegenerationSpeed, 100.f);
+    EXPECT_FLOAT_EQ(stamina.staminaIncreaseRateWhenIdlePerSecond, 100.f);
+    EXPECT_FLOAT_EQ(stamina.staminaCostForTapAction, 12.f);
+    EXPECT_FLOAT_EQ(stamina.staminaCostForSpecialWeaponAction_2, 33.f);
+
+    engine::FindObjectOfType<DebugHealthStaminaManager>()->GodMode = false;
+    slider("HealthSlider")->SetValue(45.f);
+    slider("HealthRegenRateSlider")->SetValue(7.f);
+    EXPECT_FLOAT_EQ(health.health, 45.f);
+    EXPECT_FLOAT_EQ(health.RegenerationSpeed, 7.f);
+    ASSERT_TRUE(ui.Click("DebugHealthStamina/ContentHolder/Close"));
+    EXPECT_FALSE(ui.Find("DebugHealthStamina/ContentHolder")->activeSelf());
+}
+
+} // namespace
