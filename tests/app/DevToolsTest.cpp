@@ -38,7 +38,6 @@
 #include "player/kv_PlayerHealthManager.h"
 #include "player/kv_StaminaManager.h"
 #include "services/PlatformServices.h"
-#include "services/StoreServices.h"
 
 namespace {
 
@@ -201,51 +200,58 @@ TEST_F(DevTools, TheDebugPanelShowsDetailsAndTheLogConsole) {
 }
 
 TEST_F(DevTools, TheMoneyButtonsGrantAndDeductTheTypedAmount) {
+    auto* facade = PS::PlatformServices::Instance();
+    ASSERT_NE(facade, nullptr);
+    // The player's balances as a currency service reads them; the panel's calls change them.
+    auto currency = facade->CreateCurrencyService();
+    ASSERT_NE(currency, nullptr);
+    auto balance = [&](const std::string& type) {
+        for (const PS::Currency& c : currency->GetCurrentCurrencies())
+            if (c.Type == type) return c.Value;
+        return -1;
+    };
+    ASSERT_TRUE(StepUntil([&] { return balance("CO") >= 0 && balance("DI") >= 0; }, 2.f));
     ASSERT_TRUE(ui.Click("DebugControl/DebugButton"));
     struct Case {
         const char* field;
         const char* button;
         const char* typed;
-        std::string grant; // "" for none
-        std::string event;
-        int eventAmount;
+        const char* type;
+        int change;        // of the balance
+        std::string event; // "" for none
     };
     const std::vector<Case> cases{
-        {"CoinField", "AddCoins", "50", "GiveCurrencyToUser(CO, 50)", "c_gold_in", 50},
-        {"CoinField", "DeductCoins", "20", "GiveCurrencyToUser(CO, -20)", "c_gold_out", -20},
-        {"DiamondField", "AddDiamonds", "7", "GiveCurrencyToUser(DI, 7)", "c_silver_in", 7},
-        {"DiamondField", "DeductDiamonds", "3", "GiveCurrencyToUser(DI, -3)", "c_silver_out", -3},
-        {"CoinField", "AddCoins", "lots", "", "", 0},
-        {"DiamondField", "DeductDiamonds", "", "", "", 0},
+        {"CoinField", "AddCoins", "50", "CO", 50, "c_gold_in"},
+        {"CoinField", "DeductCoins", "20", "CO", -20, "c_gold_out"},
+        {"DiamondField", "AddDiamonds", "7", "DI", 7, "c_silver_in"},
+        {"DiamondField", "DeductDiamonds", "3", "DI", -3, "c_silver_out"},
+        {"CoinField", "AddCoins", "lots", "CO", 0, ""},
+        {"DiamondField", "DeductDiamonds", "", "DI", 0, ""},
+        {"CoinField", "AddCoins", "-5", "CO", 0, ""},
+        {"CoinField", "DeductCoins", "999999", "CO", 0, ""}, // more than the balance: refused
     };
+    auto& events = platform::analytics::AnalyticsClient::Get().events;
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.typed);
         SetField(std::string("DebugControl/Panel/") + c.field, c.typed);
-        auto& events = platform::analytics::AnalyticsClient::Get().events;
+        const int before = balance(c.type);
         const size_t eventsBefore = events.size();
-        auto* service = PS::PlatformServices::Instance();
-        ASSERT_NE(service, nullptr);
-        auto currency = std::dynamic_pointer_cast<PS::BackendCurrencyService>(service->GetService<PS::ICurrencyService>());
-        const size_t callsBefore = currency ? currency->calls.size() : 0;
         ASSERT_TRUE(ui.Click(std::string("DebugControl/Panel/") + c.button));
-        currency = std::dynamic_pointer_cast<PS::BackendCurrencyService>(service->GetService<PS::ICurrencyService>());
-        ASSERT_NE(currency, nullptr);
-        const std::vector<std::string> calls(currency->calls.begin() + static_cast<long>(std::min(callsBefore, currency->calls.size())),
-                                             currency->calls.end());
-        const bool granted = std::find(calls.begin(), calls.end(), c.grant) != calls.end();
-        EXPECT_EQ(granted, !c.grant.empty()) << c.button << " " << c.typed;
-        if (c.grant.empty()) {
-            EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.starts_with("Give"); }), 0);
+        Frames(10);
+        EXPECT_EQ(balance(c.type), before + c.change);
+        const auto isMoneyEvent = [](const platform::analytics::JournalEvent& e) {
+            return e.name == "c_gold_in" || e.name == "c_gold_out" || e.name == "c_silver_in" || e.name == "c_silver_out";
+        };
+        const auto sent = std::find_if(events.begin() + static_cast<long>(eventsBefore), events.end(), isMoneyEvent);
+        if (c.event.empty()) {
+            EXPECT_EQ(sent, events.end());
             continue;
         }
-        ASSERT_GT(events.size(), eventsBefore);
-        const platform::analytics::JournalEvent& sent = events.back();
-        EXPECT_EQ(sent.name, c.event);
-        const auto source = std::find_if(sent.parameters.begin(), sent.parameters.end(),
-                                         [](const auto& p) { return p.value == "Debug"; });
-        EXPECT_NE(source, sent.parameters.end()) << c.event;
-        EXPECT_TRUE(std::any_of(sent.parameters.begin(), sent.parameters.end(),
-                                [&](const auto& p) { return p.value == std::to_string(c.eventAmount); }))
-            << c.event;
+        ASSERT_NE(sent, events.end());
+        EXPECT_EQ(sent->name, c.event);
+        const std::string amount = std::to_string(c.change < 0 ? -c.change : c.change);
+        EXPECT_TRUE(std::any_of(sent->parameters.begin(), sent->parameters.end(), [](const auto& p) { return p.value == "Debug"; }));
+        EXPECT_TRUE(std::any_of(sent->parameters.begin(), sent->parameters.end(), [&](const auto& p) { return p.value == amount; }));
     }
 }
 

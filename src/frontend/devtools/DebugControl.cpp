@@ -14,6 +14,7 @@
 #include "framework/match/kv_GameManager.h"
 #include "frontend/devtools/CheatManager.h"
 #include "frontend/texts/kv_GameTexts.h"
+#include "platform/backend/BackendClient.h"
 #include "platform/network/NetworkClient.h"
 #include "services/PlatformServices.h"
 
@@ -107,21 +108,37 @@ void DebugControl::ChangeMoney(const std::string& type, bool add) {
     const bool coins = type == CoinsCurrency;
     const engine::InputField* field = (coins ? coinCurrencyInputField : diamondCurrencyInputField).get();
     const auto typed = field ? CheatManager::ParseWholeNumber(field->text()) : std::nullopt;
-    if (!typed) {
-        engine::Debug::LogWarning("Debug: the amount is not a whole number");
+    if (!typed || *typed <= 0) {
+        engine::Debug::LogWarning("Debug: the amount is not a whole number above 0");
         return;
     }
     PS::PlatformServices* facade = PS::PlatformServices::Instance();
     if (!facade) return;
-    auto currency = facade->GetService<PS::ICurrencyService>();
-    if (!currency) currency = facade->CreateCurrencyService();
-    if (!currency) return;
-    const int amount = add ? *typed : -*typed;
-    currency->GiveCurrencyToUser({type, amount});
-    auto analytics = facade->Analytics();
-    if (!analytics) return;
-    if (add) coins ? analytics->LogGoldInBIEvent(AnalyticsSource, amount) : analytics->LogSilverInBIEvent(AnalyticsSource, amount);
-    else coins ? analytics->LogGoldOutBIEvent(AnalyticsSource, amount) : analytics->LogSilverOutBIEvent(AnalyticsSource, amount);
+    const int amount = *typed;
+    if (add) {
+        auto currency = facade->GetService<PS::ICurrencyService>();
+        if (!currency) currency = facade->CreateCurrencyService();
+        if (!currency) return;
+        currency->GiveCurrencyToUser({type, amount});
+        if (auto analytics = facade->Analytics())
+            coins ? analytics->LogGoldInBIEvent(AnalyticsSource, amount) : analytics->LogSilverInBIEvent(AnalyticsSource, amount);
+        return;
+    }
+    // The back end adds only amounts above 0, so a deduction is its own call; the balances
+    // are read again and the event sent once it is made.
+    auto client = platform::backend::Client();
+    if (!client) return;
+    std::weak_ptr<PS::IAnalyticsService> analytics = facade->Analytics();
+    client->SubtractUserVirtualCurrency(
+        {type, amount},
+        [analytics, coins, amount](const platform::backend::ModifyUserVirtualCurrencyResult&) {
+            PS::CurrencyUpdatedSignal::OnCurrencyUpdated.Dispatch();
+            if (auto sink = analytics.lock())
+                coins ? sink->LogGoldOutBIEvent(AnalyticsSource, amount) : sink->LogSilverOutBIEvent(AnalyticsSource, amount);
+        },
+        [](const platform::backend::BackendError& e) {
+            engine::Debug::LogError("Debug: the deduction failed: " + e.ErrorMessage);
+        });
 }
 
 void DebugControl::ClearCurrentCampsite() { ClearCamp(currentCampsiteNumber); }
