@@ -1,6 +1,7 @@
 #include "app/LobbyPlatformAdapter.h"
 
 #include "engine/ComponentRegistry.h"
+#include "services/AdManager.h"
 #include "services/PlatformServices.h"
 #include "services/TitleDataService.h"
 #include "services/Version.h"
@@ -64,6 +65,7 @@ void RegisterServiceTypes() {
     auto& r = engine::ComponentRegistry::Get();
     r.Register<ps::PlatformServices>("PlatformServices");
     r.Register<ps::ConnectPlatformStatus>("ConnectPlatformStatus");
+    r.Register<ps::AdManager>("AdManager").Field("platformServices", &ps::AdManager::platformServices);
 }
 
 } // namespace app

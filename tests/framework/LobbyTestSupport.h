@@ -101,6 +101,7 @@ protected:
                     {"loadWithSingleEnemy", "loadIgnoringMapProgress", "honorValueCheatToggle", "honorValueText"});
         IntroStandIn::played = false;
         auto ignore = [](auto&, const engine::Json&, engine::DecodeContext&) {};
+        engine::ComponentRegistry::Get().Register<AdsPlaceholder>("AdManager").Custom("platformServices", ignore);
         engine::ComponentRegistry::Get()
             .Register<IntroStandIn>("CutSceneModuleHandler")
             .Field("CutScenePlayer", &IntroStandIn::CutScenePlayer)
@@ -127,6 +128,7 @@ protected:
     struct SettingsScreenPlaceholder : engine::Component {};
     struct FrameRatePlaceholder : engine::Component {};
     struct CheatWindowPlaceholder : engine::Component {};
+    struct AdsPlaceholder : engine::Component {};
     // The menu's video handler is the campaign's; this one plays the intro on the scene's player.
     struct IntroStandIn : engine::Component, IIntroClipPlayer {
         static inline bool played = false;

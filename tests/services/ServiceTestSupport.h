@@ -13,10 +13,12 @@
 #include "engine/Engine.h"
 #include "framework/events/EventManager.h"
 #include "platform/backend/EmbeddedBackend.h"
+#include "platform/ads/MediationClient.h"
 #include "platform/backend/SocialClients.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/clients/CrashReportingClient.h"
 #include "platform/clients/PushClient.h"
+#include "platform/purchasing/InAppPurchasing.h"
 #include "services/BackendManager.h"
 #include "services/LaterServices.h"
 #include "services/PlatformServiceBinder.h"
@@ -53,6 +55,8 @@ protected:
         platform::analytics::AnalyticsClient::Reset();
         platform::crash::CrashReportingClient::Reset();
         platform::push::PushClient::Reset();
+        platform::ads::MediationClient::Reset();
+        platform::purchasing::InAppPurchasing::Reset();
     }
     static void JoinChecks() {
         platform::analytics::AnalyticsClient::Get().JoinCheck();

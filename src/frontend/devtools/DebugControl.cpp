@@ -16,6 +16,7 @@
 #include "frontend/texts/kv_GameTexts.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/network/NetworkClient.h"
+#include "services/AdManager.h"
 #include "services/PlatformServices.h"
 
 namespace {
@@ -38,6 +39,7 @@ DebugControl::DebugControl() {
     RegisterMethod("ResetStore", [this] { ResetStore(); });
     RegisterMethod("AddMoney", [this](const MethodArgs& a) { AddMoney(MethodArg<std::string>(a, 0)); });
     RegisterMethod("DeductMoney", [this](const MethodArgs& a) { DeductMoney(MethodArg<std::string>(a, 0)); });
+    RegisterMethod("ShowAd", [this](const MethodArgs& a) { ShowAd(MethodArg<std::string>(a, 0)); });
     RegisterMethod("ClearCurrentCampsite", [this] { ClearCurrentCampsite(); });
     RegisterMethod("GoToCheckpoint", [this] { GoToCheckpoint(checkpointInputField.get()); });
 }
@@ -139,6 +141,10 @@ void DebugControl::ChangeMoney(const std::string& type, bool add) {
         [](const platform::backend::BackendError& e) {
             engine::Debug::LogError("Debug: the deduction failed: " + e.ErrorMessage);
         });
+}
+
+void DebugControl::ShowAd(const std::string& placement) {
+    if (auto* ads = engine::FindObjectOfType<PS::AdManager>()) ads->PlayVideoAd(placement);
 }
 
 void DebugControl::ClearCurrentCampsite() { ClearCamp(currentCampsiteNumber); }

@@ -1,8 +1,8 @@
 #pragma once
 // The developers' debug panel, kept across scene loads (the first instance stays, later
 // copies destroy themselves) and opened only by its debug button: level and app details,
-// the in-game log console, progress reset, currency grants and deductions, clearing camps
-// and jumping to a checkpoint.
+// the in-game log console, progress reset, currency grants and deductions, the ad test,
+// clearing camps and jumping to a checkpoint.
 #include <string>
 #include <vector>
 
@@ -51,6 +51,8 @@ public:
     // The typed amount of coins ("CO") or diamonds (any other type) granted or taken.
     void AddMoney(const std::string& type);
     void DeductMoney(const std::string& type);
+    // Plays a rewarded video of the placement when the ad manager exists.
+    void ShowAd(const std::string& placement);
     void ClearCurrentCampsite();
     void GoToCheckpoint(const engine::InputField* inputField);
 

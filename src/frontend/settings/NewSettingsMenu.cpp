@@ -11,7 +11,7 @@
 #include "frontend/texts/kv_GameTexts.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "services/PlatformServices.h"
-#include "services/ServiceSwitches.h"
+#include "services/VantelAPIHelper.h"
 
 namespace {
 using platform::PlayerPrefs;
@@ -135,12 +135,13 @@ void NewSettingsMenu::ResetButtonClicked() {
 }
 
 void NewSettingsMenu::OnVantelBtnClicked() {
-    PS::PlatformServices* facade = PS::PlatformServices::Instance();
-    if (!facade || !PS::TitleBoolSwitch(PS::TitleDataKeys::VantelEnabled)) {
+    if (!PS::VantelAPIHelper::IsServiceEnabled()) {
         engine::Debug::Log(PartnerDisabledLog);
         return;
     }
-    if (auto analytics = facade->Analytics()) analytics->LogVantelClickedBIEvent(PartnerMenuName);
+    if (PS::PlatformServices* facade = PS::PlatformServices::Instance())
+        if (auto analytics = facade->Analytics()) analytics->LogVantelClickedBIEvent(PartnerMenuName);
+    PS::VantelAPIHelper::RequestCall("", this);
 }
 
 void NewSettingsMenu::OpenPage(const std::string& url, const char* page) {
