@@ -14,6 +14,7 @@
 #include "framework/settings/kv_GameData.h"
 #include "framework/triggers/TriggerTypes.h"
 #include "framework/utils/UtilityTypes.h"
+#include "frontend/FrontendTypes.h"
 #include "frontend/devtools/DevToolTypes.h"
 #include "frontend/hud/HudTypes.h"
 #include "frontend/settings/SettingsScreenTypes.h"
@@ -44,6 +45,7 @@ void RegisterGameTypes() {
     RegisterHudTypes();
     RegisterSettingsScreenTypes();
     RegisterDevToolTypes();
+    RegisterFrontendTypes();
 }
 
 } // namespace app

@@ -16,7 +16,14 @@
 #include "frontend/devtools/DebugControl.h"
 #include "frontend/devtools/DebugHealthStaminaManager.h"
 #include "player/kv_PlayerHealthManager.h"
+#include "frontend/devtools/DebugWeaponSkins.h"
+#include "frontend/inventory/Inventory.h"
+#include "frontend/store/Arsenal.h"
 #include "platform/ads/MediationClient.h"
+#include "player/SkinComponent.h"
+#include "player/kv_Gun.h"
+#include "player/kv_GunManager.h"
+#include "support/SceneBuild.h"
 #include "player/kv_StaminaManager.h"
 #include "services/PlatformServices.h"
 
@@ -176,6 +183,34 @@ TEST_F(DevTools, TheAdButtonPlaysTheRewardedVideoOfItsPlacement) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "ShowRewardedVideo(MAIN_MENU_STORE)"), calls.end());
 }
 
+TEST_F(DevTools, UnlockAllBuysEveryArsenalItemGrantingTheCoinsItLacks) {
+    auto* facade = PS::PlatformServices::Instance();
+    ASSERT_NE(facade, nullptr);
+    Arsenal* arsenal = facade->gameObject()->GetComponent<Arsenal>();
+    ASSERT_NE(arsenal, nullptr);
+    ASSERT_TRUE(StepUntilReal([&] { return arsenal->IsArsenalLoaded; }, 10.0));
+    ASSERT_FALSE(arsenal->ArsenalItems.empty());
+    auto purchased = [&] {
+        return std::count_if(arsenal->ArsenalItems.begin(), arsenal->ArsenalItems.end(),
+                             [](const ArsenalItem& i) { return i.IsPurchased; });
+    };
+    // The partner's deep-link item is not for sale and stays as it is.
+    ASSERT_EQ(purchased(), 0);
+    ASSERT_TRUE(ui.Click("DebugControl/DebugButton"));
+    // Another currency is refused: nothing is bought.
+    DebugControl::Instance()->UnlockAllWeapons("DI");
+    Frames(30);
+    EXPECT_EQ(purchased(), 0);
+    ASSERT_TRUE(ui.Click("DebugControl/Panel/UnlockAllWeapons"));
+    const auto count = std::count_if(arsenal->ArsenalItems.begin(), arsenal->ArsenalItems.end(),
+                                     [](const ArsenalItem& i) { return i.ItemType != InventoryItemType::DEEPLINK; });
+    ASSERT_GT(count, 0);
+    // One item after another, each grant given a second of real time.
+    ASSERT_TRUE(StepUntil([&] { return purchased() == count; }, 2.f * static_cast<float>(count) + 5.f))
+        << purchased() << " of " << count;
+    for (const auto& entry : engine::Debug::Captured()) EXPECT_NE(entry.type, engine::LogType::Error) << entry.message;
+}
+
 TEST_F(DevTools, ResetProgressEmptiesEachScenesSavedProgress) {
     auto* facade = PS::PlatformServices::Instance();
     ASSERT_NE(facade, nullptr);
@@ -238,18 +273,72 @@ TEST_F(DevTools, InALevelThePanelFollowsTheCampsitesClearsCampsAndJumpsToCheckpo
         5.f));
 }
 
+// ---------------------------------------------------------------- the level's weapon-skin tester
+
+TEST_F(DevTools, TheSkinTesterListsOwnedWeaponSkinsAndPutsThePressedOneOn) {
+    LoadLevel();
+    // What the player owns, as the inventory holds it: two weapon skins, a character skin, a
+    // weapon without a look, a look that names no template, and a record that is not JSON.
+    ASSERT_TRUE(testsupport::BuildInActiveScene(
+                    engine::Json::parse(R"({"objects": [{"name": "Owned", "components": [{"type": "Inventory"}]}]})"),
+                    "owned.json")
+                    .empty());
+    auto& owned = engine::FindObjectOfType<Inventory>(true)->InventoryItems;
+    auto item = [](const char* name, const std::string& json) {
+        InventoryItem i;
+        i.Name = name;
+        i.JsonData = json;
+        return i;
+    };
+    owned = {item("Tiger Club", R"({"ItemClass": "Weapon_Club", "CustomData": "{\"EquipGameObject\": \"PlayerWeaponSkin_ClubTiger\"}"})"),
+             item("Fire Axe", R"({"ItemClass": "Weapon_Axe", "CustomData": {"EquipGameObject": "PlayerWeaponSkin_AxeFire"}})"),
+             item("Raider", R"({"ItemClass": "CharacterSkin", "CustomData": {"EquipGameObject": "Player"}})"),
+             item("Bare Pipe", R"({"ItemClass": "Weapon_Pipe", "CustomData": {}})"),
+             item("Lost Pipe", R"({"ItemClass": "Weapon_Pipe", "CustomData": {"EquipGameObject": "../scenes/Boot"}})"),
+             item("Broken", "not json")};
+    ASSERT_FALSE(ui.Find("LevelDebugTools/WeaponSkins")->activeSelf());
+    ASSERT_TRUE(ui.Click("LevelDebugTools/SkinsButton"));
+    ASSERT_TRUE(ui.Find("LevelDebugTools/WeaponSkins")->activeSelf());
+    const auto& tester = *engine::FindObjectOfType<DebugWeaponSkins>();
+    EXPECT_EQ(tester.RowNames(), (std::vector<std::string>{"Tiger Club", "Fire Axe"}));
+
+    engine::GameObject* player = kv_GameManager::Instance()->LocalPlayer.get();
+    auto& skins = *player->GetComponentInChildren<SkinComponent>(true);
+    auto& weapons = *player->GetComponentInChildren<kv_GunManager>(true);
+    const engine::GameObject* oldClub = skins.ClubGameObject.get();
+    {
+        const engine::UiResult clicked = ui.Click("LevelDebugTools/WeaponSkins/List/Content/Tiger Club");
+        ASSERT_TRUE(clicked) << clicked.reason;
+    }
+    ASSERT_NE(skins.ClubGameObject.get(), nullptr);
+    EXPECT_NE(skins.ClubGameObject.get(), oldClub);
+    const kv_Gun* club = skins.ClubGameObject->GetComponent<kv_Gun>();
+    ASSERT_NE(club, nullptr);
+    EXPECT_EQ(club->GunID, 8);
+    const auto held = std::find_if(weapons.PlayerEquip.begin(), weapons.PlayerEquip.end(),
+                                   [&](const auto& gun) { return gun.get() == club; });
+    ASSERT_NE(held, weapons.PlayerEquip.end()) << "the weapons manager took the new club";
+    EXPECT_EQ(club->GetCurrentDurability(), DebugWeaponSkins::SkinDurability);
+
+    ASSERT_TRUE(ui.Click("LevelDebugTools/WeaponSkins/Back"));
+    EXPECT_FALSE(ui.Find("LevelDebugTools/WeaponSkins")->activeSelf());
+    Frames(1);
+    EXPECT_TRUE(tester.RowNames().empty()) << "closing forgets the list";
+    EXPECT_EQ(tester.inventory.get(), nullptr);
+}
+
 // ---------------------------------------------------------------- the level's health and stamina panel
 
 TEST_F(DevTools, TheHealthAndStaminaPanelReadsAndWritesThePlayer) {
     LoadLevel();
-    ASSERT_FALSE(ui.Find("DebugHealthStamina/ContentHolder")->activeSelf());
+    ASSERT_FALSE(ui.Find("LevelDebugTools/ContentHolder")->activeSelf());
     engine::GameObject* player = kv_GameManager::Instance()->LocalPlayer.get();
     auto& health = *player->GetComponentInChildren<kv_PlayerHealthManager>(true);
     auto& stamina = *player->GetComponentInChildren<kv_StaminaManager>(true);
     health.health = 60.f;
-    ASSERT_TRUE(ui.Click("DebugHealthStamina/DebugButton"));
-    ASSERT_TRUE(ui.Find("DebugHealthStamina/ContentHolder")->activeSelf());
-    auto slider = [&](const char* name) { return ui.Get<engine::Slider>(std::string("DebugHealthStamina/ContentHolder/") + name); };
+    ASSERT_TRUE(ui.Click("LevelDebugTools/DebugButton"));
+    ASSERT_TRUE(ui.Find("LevelDebugTools/ContentHolder")->activeSelf());
+    auto slider = [&](const char* name) { return ui.Get<engine::Slider>(std::string("LevelDebugTools/ContentHolder/") + name); };
     EXPECT_FLOAT_EQ(slider("HealthSlider")->maxValue, health.maxHealth);
     EXPECT_FLOAT_EQ(slider("HealthSlider")->value(), 60.f);
     EXPECT_FLOAT_EQ(slider("HealthRegenRateSlider")->value(), 100.f) << "god mode";
@@ -277,8 +366,8 @@ TEST_F(DevTools, TheHealthAndStaminaPanelReadsAndWritesThePlayer) {
     slider("HealthRegenRateSlider")->SetValue(7.f);
     EXPECT_FLOAT_EQ(health.health, 45.f);
     EXPECT_FLOAT_EQ(health.RegenerationSpeed, 7.f);
-    ASSERT_TRUE(ui.Click("DebugHealthStamina/ContentHolder/Close"));
-    EXPECT_FALSE(ui.Find("DebugHealthStamina/ContentHolder")->activeSelf());
+    ASSERT_TRUE(ui.Click("LevelDebugTools/ContentHolder/Close"));
+    EXPECT_FALSE(ui.Find("LevelDebugTools/ContentHolder")->activeSelf());
 }
 
 } // namespace

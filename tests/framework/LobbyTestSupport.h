@@ -84,8 +84,10 @@ protected:
         LobbyAccountHooks::Reset();
         ResetLobbyState();
         platform::NetworkClient::SetNickName("");
-        // The menu scene's services object is the services layer's; a plain object stands in.
+        // The menu scene's services object is the services layer's (with the front end's
+        // catalogue and inventory); plain objects stand in.
         engine::ComponentRegistry::Get().Register<Placeholder>("PlatformServices");
+        engine::ComponentRegistry::Get().Register<CataloguePlaceholder>("Arsenal");
         engine::ComponentRegistry::Get().Register<StatusPlaceholder>("ConnectPlatformStatus");
         // The settings screen, its frame-rate chooser and the cheat window are the front end's.
         auto placeholder = []<class T>(T*, const char* type, std::initializer_list<const char*> fields) {
@@ -124,6 +126,7 @@ protected:
     }
     // One type per name: the registry keeps one name per type.
     struct Placeholder : engine::Component {};
+    struct CataloguePlaceholder : engine::Component {};
     struct StatusPlaceholder : engine::Component {};
     struct SettingsScreenPlaceholder : engine::Component {};
     struct FrameRatePlaceholder : engine::Component {};

@@ -1,5 +1,9 @@
 #include "frontend/devtools/DebugControl.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+
 #include "ai/EnemyHooks.h"
 #include "ai/kv_AIMananger.h"
 #include "ai/kv_AIShooterAgent.h"
@@ -13,6 +17,7 @@
 #include "framework/match/MatchHooks.h"
 #include "framework/match/kv_GameManager.h"
 #include "frontend/devtools/CheatManager.h"
+#include "frontend/store/Arsenal.h"
 #include "frontend/texts/kv_GameTexts.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/network/NetworkClient.h"
@@ -40,6 +45,7 @@ DebugControl::DebugControl() {
     RegisterMethod("AddMoney", [this](const MethodArgs& a) { AddMoney(MethodArg<std::string>(a, 0)); });
     RegisterMethod("DeductMoney", [this](const MethodArgs& a) { DeductMoney(MethodArg<std::string>(a, 0)); });
     RegisterMethod("ShowAd", [this](const MethodArgs& a) { ShowAd(MethodArg<std::string>(a, 0)); });
+    RegisterMethod("UnlockAllWeapons", [this](const MethodArgs& a) { UnlockAllWeapons(MethodArg<std::string>(a, 0)); });
     RegisterMethod("ClearCurrentCampsite", [this] { ClearCurrentCampsite(); });
     RegisterMethod("GoToCheckpoint", [this] { GoToCheckpoint(checkpointInputField.get()); });
 }
@@ -147,6 +153,54 @@ void DebugControl::ShowAd(const std::string& placement) {
     if (auto* ads = engine::FindObjectOfType<PS::AdManager>()) ads->PlayVideoAd(placement);
 }
 
+void DebugControl::UnlockAllWeapons(const std::string& currencyType) {
+    if (currencyType != CoinsCurrency) {
+        engine::Debug::LogWarning("Debug: arsenal items are unlocked with coins (\"CO\") only");
+        return;
+    }
+    StopRoutine("UnlockAll");
+    StartRoutine("UnlockAll", UnlockAll());
+}
+
+engine::Routine DebugControl::UnlockAll() {
+    PS::PlatformServices* facade = PS::PlatformServices::Instance();
+    Arsenal* arsenal = facade ? facade->gameObject()->GetComponent<Arsenal>() : nullptr;
+    if (!arsenal) co_return;
+    auto currency = facade->GetService<PS::ICurrencyService>();
+    if (!currency) currency = facade->CreateCurrencyService();
+    if (!currency) co_return;
+    auto coins = [currency] {
+        for (const PS::Currency& c : currency->GetCurrentCurrencies())
+            if (c.Type == CoinsCurrency) return std::optional<int>(c.Value);
+        return std::optional<int>();
+    };
+    // Awaitables are named: a temporary holding a lambda is destroyed twice by this compiler.
+    engine::WaitUntil balancesIn{[coins] { return coins().has_value(); }};
+    co_await balancesIn;
+    std::vector<int> locked;
+    // A deep-link tile's item is the partner's page, not for sale.
+    for (const ArsenalItem& item : arsenal->ArsenalItems)
+        if (!item.IsPurchased && item.ItemType != InventoryItemType::DEEPLINK) locked.push_back(item.ItemId);
+    const engine::Ref<Arsenal> keep(arsenal);
+    for (int id : locked) {
+        if (!keep) co_return;
+        const auto it = std::ranges::find(keep->ArsenalItems, id, &ArsenalItem::ItemId);
+        if (it == keep->ArsenalItems.end() || it->IsPurchased) continue;
+        const ArsenalItem item = *it;
+        const int price = Arsenal::RoundPrice(item.CoinPrice);
+        if (price > coins().value_or(0)) {
+            currency->GiveCurrencyToUser({CoinsCurrency, price + 1});
+            engine::WaitForSecondsRealtime grantWait{GrantWait};
+            co_await grantWait;
+            if (!keep) co_return;
+        }
+        auto done = std::make_shared<bool>(false);
+        keep->PurchaseItemWithCallback(item, [done](bool, const std::string&) { *done = true; });
+        engine::WaitUntil bought{[done] { return *done; }};
+        co_await bought;
+    }
+}
+
 void DebugControl::ClearCurrentCampsite() { ClearCamp(currentCampsiteNumber); }
 
 void DebugControl::ClearCamp(int campId) {
@@ -159,7 +213,8 @@ void DebugControl::ClearCamp(int campId) {
 
 engine::Routine DebugControl::KillEnemies(std::vector<engine::Ref<kv_AIShooterAgent>> enemies) {
     for (const auto& enemy : enemies) {
-        co_await engine::WaitForSecondsRealtime{KillInterval};
+        engine::WaitForSecondsRealtime interval{KillInterval};
+        co_await interval;
         kv_AIShooterAgent* agent = enemy.get();
         kv_AIShooterHealth* health = agent ? agent->AIHealth.get() : nullptr;
         if (!health || health->Health <= 0) continue;

@@ -2,7 +2,7 @@
 // The developers' debug panel, kept across scene loads (the first instance stays, later
 // copies destroy themselves) and opened only by its debug button: level and app details,
 // the in-game log console, progress reset, currency grants and deductions, the ad test,
-// clearing camps and jumping to a checkpoint.
+// clearing camps, jumping to a checkpoint and unlocking every arsenal item.
 #include <string>
 #include <vector>
 
@@ -21,6 +21,8 @@ public:
     static constexpr const char* AnalyticsSource = "Debug";
     // Real time between two enemies of a camp being killed.
     static constexpr float KillInterval = 0.25f;
+    // Real time given to a grant before the purchase it pays for.
+    static constexpr float GrantWait = 1.f;
 
     engine::Ref<engine::GameObject> debugPanel;
     engine::Ref<engine::GameObject> debugButton;
@@ -53,6 +55,9 @@ public:
     void DeductMoney(const std::string& type);
     // Plays a rewarded video of the placement when the ad manager exists.
     void ShowAd(const std::string& placement);
+    // Buys every arsenal item for sale and not owned yet with coins ("CO"), first granting
+    // what a price lacks; one item after another. Other currencies are refused.
+    void UnlockAllWeapons(const std::string& currencyType);
     void ClearCurrentCampsite();
     void GoToCheckpoint(const engine::InputField* inputField);
 
@@ -60,6 +65,7 @@ private:
     void ChangeMoney(const std::string& type, bool add);
     void OnCampSiteEntered(int campId) { currentCampsiteNumber = campId; }
     void ClearCamp(int campId);
+    engine::Routine UnlockAll();
     engine::Routine KillEnemies(std::vector<engine::Ref<kv_AIShooterAgent>> enemies);
     void ShowDetails();
 };

@@ -5,6 +5,9 @@
 #include "frontend/devtools/DebugControl.h"
 #include "frontend/devtools/DebugHealthStaminaManager.h"
 #include "frontend/devtools/DebugLogConsole.h"
+#include "frontend/devtools/DebugWeaponSkins.h"
+#include "frontend/inventory/Inventory.h"
+#include "player/SkinComponent.h"
 
 void RegisterDevToolTypes() {
     auto& r = engine::ComponentRegistry::Get();
@@ -29,4 +32,9 @@ void RegisterDevToolTypes() {
     r.Register<DebugHealthStaminaManager>("DebugHealthStaminaManager")
         .Field("contentHolder", &DebugHealthStaminaManager::contentHolder)
         .Field("GodMode", &DebugHealthStaminaManager::GodMode);
+    r.Register<DebugWeaponSkins>("DebugWeaponSkins")
+        .Field("DebugInventoryItem", &DebugWeaponSkins::DebugInventoryItem)
+        .Field("ScrollViewContentArea", &DebugWeaponSkins::ScrollViewContentArea)
+        .Field("inventory", &DebugWeaponSkins::inventory)
+        .Field("skinComponent", &DebugWeaponSkins::skinComponent);
 }
