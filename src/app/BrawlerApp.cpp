@@ -210,8 +210,12 @@ int RunBrawler(int argc, char** argv) {
     // A campaign level (one with a progress record) is played by the level autopilot; a
     // return to the menu hands back to the menu's.
     std::unique_ptr<LevelAutopilot> level;
+    // A level ends on the honor road, which leads back to the menu (the training level's,
+    // on to the campaign level): the run ends there.
+    bool backAtMenu = false;
     engine::SceneManager::AddSceneLoadedListener([&](engine::Scene& scene) {
         if (scene.name == GameSession::kMainMenuScene) {
+            if (level && level->Finished()) backAtMenu = true;
             level.reset();
             engine::Input::SetSource(nullptr);
             menu.Reset();
@@ -252,6 +256,10 @@ int RunBrawler(int argc, char** argv) {
     for (float t = 0.f; t < opt.maxSeconds && !e.quitRequested; t += dt) {
         if (opt.realtime) std::this_thread::sleep_until(wallStart + std::chrono::duration<float>(t));
         e.Step(dt);
+        if (backAtMenu) {
+            ended = true;
+            break;
+        }
         if (!menu.Step()) {
             exitCode = menu.offlineEnd() ? 0 : 1;
             ended = true;
@@ -259,14 +267,7 @@ int RunBrawler(int argc, char** argv) {
         }
         if (level) {
             level->Step();
-            // From the boot scene the training level leads on to the campaign through the menu.
-            if (level->Finished()) {
-                if (!level->IsTutorial() || !opt.level.empty()) {
-                    ended = true;
-                    break;
-                }
-                level->ContinueToMenu(); // tried again each frame until the screen takes it
-            }
+            if (level->Finished()) level->PlayHonorRoad(); // tried each frame until the road is left
         }
         if (e.time().frameCount > 2 && e.AllGameObjects(true).empty()) {
             std::cerr << "brawler: nothing is left in the loaded scenes" << std::endl;

@@ -12,6 +12,8 @@
 #include "engine/SceneManager.h"
 #include "framework/match/MatchHooks.h"
 #include "frontend/devtools/CheatManager.h"
+#include "frontend/honor/HonorRoadManager.h"
+#include "frontend/inventory/Inventory.h"
 #include "frontend/texts/kv_GameTexts.h"
 #include "platform/backend/EmbeddedBackend.h"
 #include "platform/clients/AnalyticsClient.h"
@@ -42,6 +44,13 @@ GameSession::GameSession(const std::filesystem::path& dataDir) {
     MatchHooks::GameText() = [](const std::string& key) { return kv_GameTexts::Text(key); };
     // A level starts as if nothing were saved while the developers' cheat says so.
     CampaignHooks::LoadIgnoringMapProgressData() = [] { return CheatManager::GetInstance().loadIgnoringMapProgressData; };
+    // The match timer's analytics value a level's score by the honor road's ratio.
+    MatchHooks::HonorFromScore() = [](float score) { return HonorRoadManager::HonorFromScore(score); };
+    // A level's player is made from the equipped character skin's look.
+    MatchHooks::EquippedCharacterSkin() = [] {
+        const Inventory* inventory = engine::FindObjectOfType<Inventory>();
+        return inventory ? inventory->EquippedCharacterSkin() : std::string();
+    };
     // The menu and every level say which of their seams nothing binds, once per name.
     engine::SceneManager::AddSceneLoadedListener([](engine::Scene& scene) {
         if (const auto where = SeamsOf(scene.name)) Seams::LogUnbound(*where);

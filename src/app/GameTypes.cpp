@@ -16,6 +16,7 @@
 #include "framework/utils/UtilityTypes.h"
 #include "frontend/FrontendTypes.h"
 #include "frontend/devtools/DevToolTypes.h"
+#include "frontend/honor/HonorTypes.h"
 #include "frontend/hud/HudTypes.h"
 #include "frontend/settings/SettingsScreenTypes.h"
 #include "player/PlayerCombatTypes.h"
@@ -42,10 +43,11 @@ void RegisterGameTypes() {
     RegisterAITacticsTypes();
     RegisterCampaignTypes();
     RegisterCampaignLevelTypes();
+    RegisterFrontendTypes();
     RegisterHudTypes();
+    RegisterHonorTypes();
     RegisterSettingsScreenTypes();
     RegisterDevToolTypes();
-    RegisterFrontendTypes();
 }
 
 } // namespace app

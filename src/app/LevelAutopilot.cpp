@@ -1,6 +1,7 @@
 #include "app/LevelAutopilot.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -22,6 +23,9 @@
 #include "framework/match/kv_Extensions.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/match/kv_MatchTimeManager.h"
+#include "frontend/honor/HonorRewardIcon.h"
+#include "frontend/honor/HonorRoadManager.h"
+#include "frontend/honor/UI_RewardCollectScreen.h"
 #include "platform/network/NetworkClient.h"
 #include "player/kv_GunManager.h"
 #include "player/kv_GunPickUp.h"
@@ -150,8 +154,64 @@ void LevelAutopilot::OnBossEntry() { say_("milestone: boss entry"); }
 bool LevelAutopilot::ContinueToMenu() {
     if (continued_) return true;
     continued_ = Tap("LevelEnd/Screen/Lobby");
-    if (continued_) say_("autopilot: back to the menu");
+    if (continued_) say_("autopilot: continued from the level end");
     return continued_;
+}
+
+namespace {
+bool Shown(const engine::GameObject* go) { return go && go->activeInHierarchy(); }
+
+std::vector<HonorRewardIcon*> RewardTiles(const HonorRoadManager& road) {
+    std::vector<HonorRewardIcon*> tiles;
+    if (const engine::Transform* holder = road.rewardHolder.get())
+        for (engine::Transform* child : holder->children())
+            if (auto* tile = child->gameObject()->GetComponent<HonorRewardIcon>()) tiles.push_back(tile);
+    return tiles;
+}
+} // namespace
+
+bool LevelAutopilot::PlayHonorRoad() {
+    if (roadContinued_) return true;
+    if (!ContinueToMenu()) return false;
+    // Without a road the level end leaves for the menu by itself.
+    const HonorRoadManager* road = engine::FindObjectOfType<HonorRoadManager>(true);
+    if (!road) return false;
+    if (!roadSeen_ && Shown(road->visibilityLayer.get())) {
+        roadSeen_ = true;
+        honorAtStart_ = road->honorText ? road->honorText->text : std::string();
+        for (const HonorRewardIcon* tile : RewardTiles(*road)) tickedAtStart_.push_back(Shown(tile->collectedTick.get()));
+    }
+    if (const UI_RewardCollectScreen* screen = road->rewardScreen.get(); screen && Shown(screen->gameObject())) {
+        if (engine::GameObject* back = screen->backButton.get(); Shown(back)) Tap(engine::UiDriver::PathOf(back));
+        return false;
+    }
+    engine::GameObject* next = road->continueButton.get();
+    if (!roadSeen_ || !Shown(next)) return false;
+    ReportHonorRoad();
+    roadContinued_ = Tap(engine::UiDriver::PathOf(next));
+    if (roadContinued_) say_("autopilot: continued from the honor road");
+    return roadContinued_;
+}
+
+void LevelAutopilot::ReportHonorRoad() {
+    const HonorRoadManager* road = engine::FindObjectOfType<HonorRoadManager>(true);
+    if (!road) return;
+    const std::string end = road->honorText ? road->honorText->text : std::string();
+    const int from = std::atoi(honorAtStart_.c_str()), to = std::atoi(end.c_str());
+    say_("milestone: honor road: " + std::to_string(from) + " -> " + std::to_string(to) + " (+" +
+         std::to_string(to - from) + ")");
+    const std::vector<HonorRewardIcon*> tiles = RewardTiles(*road);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const HonorRewardIcon* tile = tiles[i];
+        const std::string name = tile->nameText ? tile->nameText->text : std::string("?");
+        const bool counted = tile->countLabel && Shown(tile->countLabel->gameObject());
+        const std::string what = counted ? name + " " + tile->countLabel->text : name;
+        const bool wasTicked = i < tickedAtStart_.size() && tickedAtStart_[i];
+        if (Shown(tile->collectedTick.get()) && !wasTicked)
+            say_("milestone: reward collected: " + what);
+        else if (Shown(tile->collectLabel.get()))
+            say_("milestone: reward not collected: " + what);
+    }
 }
 
 void LevelAutopilot::ReportMusic() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -35,8 +36,11 @@ public:
     bool Finished() const { return finished_; }
     // The level is the training level with its script running.
     bool IsTutorial() const { return isTutorial_; }
-    // Taps the level-end screen's button back to the menu; true once it took the tap.
+    // Taps the level-end screen's continue button; true once it took the tap.
     bool ContinueToMenu();
+    // After the level end: on to the honor road, through each reward screen it opens, and
+    // on from the road once its continue button shows; true once that took the tap.
+    bool PlayHonorRoad();
 
     // The stick finger's next position: none (lifted) or a screen point.
     bool stickHeld = false;
@@ -54,6 +58,8 @@ private:
     void OnBossEntry();
     void OnLevelComplete(bool shown);
     void ReportLevelEnd();
+    // The honor the road gained and the rewards it collected (or could not).
+    void ReportHonorRoad();
     // The music's state (exploring, combat, boss) when what channel 0 plays changes it.
     void ReportMusic();
 
@@ -107,6 +113,11 @@ private:
     int cutScenesSeen_ = 0;
     float cutSceneSince_ = -1.f; // real time the playing one started
     bool continued_ = false;
+    // the honor road
+    bool roadSeen_ = false;
+    bool roadContinued_ = false;
+    std::string honorAtStart_;
+    std::vector<bool> tickedAtStart_;
 };
 
 } // namespace app

@@ -391,7 +391,5 @@ void BrawlerGameProgressController::OnLocalPlayerSpawn() {
 
 void BrawlerGameProgressController::RestartLevel() {
     // The reloaded level reads the record again and resumes from the last saved checkpoint.
-    auto op = kv_UtilityHelper::LoadLevelAsync(MapProgressDataKey());
-    if (auto* overlay = engine::FindObjectOfType<UI_SceneLoadingGameRestart>(true); overlay && op)
-        overlay->SetSceneLoadOperation(op);
+    UI_SceneLoadingGameRestart::LoadBehindOverlay(MapProgressDataKey());
 }

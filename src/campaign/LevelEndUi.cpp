@@ -82,8 +82,8 @@ int LevelEndUi::HonorToShow(int score) const {
     }
     if (road) {
         // The road's honor is capped: the label shows what will actually be added.
-        const int current = road->GetHonorValueFromUserData();
-        if (current + honor > road->MaxHonorValue()) honor = std::max(road->MaxHonorValue() - current, 0);
+        const float room = std::max(road->MaxHonorValue() - road->GetHonorValueFromUserData(), 0.f);
+        honor = std::min(honor, static_cast<int>(std::trunc(room)));
     }
     return honor;
 }
@@ -130,7 +130,7 @@ void LevelEndUi::OnLobbyButton() {
     if (shouldShowHonorRoadUI) {
         if (IHonorRoad* road = hManager.get()) {
             Hide(visibilityLayer);
-            road->AddUpScoreAndShowUI(LocalScore());
+            road->AddUpScoreAndShowUI(static_cast<float>(LocalScore()));
             return;
         }
         engine::Debug::LogWarning("LevelEndUi : no honor road in the level; back to the main menu");

@@ -10,10 +10,10 @@ public:
     virtual ~IHonorRoad() = default;
     virtual float GetHonorValueFromScore(float score) const = 0;
     // The honor the player holds already.
-    virtual int GetHonorValueFromUserData() const = 0;
-    virtual int MaxHonorValue() const = 0;
+    virtual float GetHonorValueFromUserData() const = 0;
+    virtual float MaxHonorValue() const = 0;
     // Adds the score's honor, shows the road and clears the level's saved progress.
-    virtual void AddUpScoreAndShowUI(int score) = 0;
+    virtual void AddUpScoreAndShowUI(float score) = 0;
 };
 
 // The in-level options canvas of the front end's UI references.

@@ -79,12 +79,6 @@ void UI_PauseScreenUI::OnDisable() {
 
 void UI_PauseScreenUI::EnableTutorialButton(bool enable) { SetActive(Btn_Tutorial.get(), enable); }
 
-void UI_PauseScreenUI::LoadBehindOverlay(const std::string& scene) {
-    auto op = kv_UtilityHelper::LoadLevelAsync(scene);
-    if (auto* overlay = engine::FindObjectOfType<UI_SceneLoadingGameRestart>(true); overlay && op)
-        overlay->SetSceneLoadOperation(op);
-}
-
 void UI_PauseScreenUI::OnResumeClick() {
     PauseGame(false);
     kv_TouchHelper::OnPause.Invoke(); // the room menu closes the screen
@@ -94,20 +88,20 @@ void UI_PauseScreenUI::OnLobbyClick() {
     LeaveGame = true;
     PauseGame(false);
     const kv_GameData* data = kv_GameData::Instance();
-    LoadBehindOverlay(data ? data->MainMenuScene : "MainMenu"); // the saved progress stays
+    UI_SceneLoadingGameRestart::LoadBehindOverlay(data ? data->MainMenuScene : "MainMenu"); // the saved progress stays
 }
 
 void UI_PauseScreenUI::OnClickTutorialButton() {
     PauseGame(false);
     TutorialHandler::ForceTutorial = true;
-    LoadBehindOverlay(TutorialScene);
+    UI_SceneLoadingGameRestart::LoadBehindOverlay(TutorialScene);
 }
 
 void UI_PauseScreenUI::OnRestartClick() {
     if (platformServices) platformServices->LogSettingsRestartBIEvent(BrawlerGameProgressController::MissionId);
     PauseGame(false);
     // The level reloads from its last saved checkpoint.
-    LoadBehindOverlay(engine::SceneManager::GetActiveScene().name);
+    UI_SceneLoadingGameRestart::LoadBehindOverlay(engine::SceneManager::GetActiveScene().name);
 }
 
 void UI_PauseScreenUI::OnSoundClick() {

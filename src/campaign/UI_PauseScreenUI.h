@@ -42,8 +42,6 @@ public:
 
 private:
     void FindParts();
-    // Loads the scene in the background behind the restart overlay, when the level has one.
-    static void LoadBehindOverlay(const std::string& scene);
     static void SetActive(engine::GameObject* go, bool active);
 
     bool shown_ = false;

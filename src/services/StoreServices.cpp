@@ -156,7 +156,7 @@ void BackendCurrencyService::ReadBalances() {
             }
             for (const auto& [code, amount] : r.VirtualCurrency) {
                 auto it = std::find_if(s.currencies.begin(), s.currencies.end(),
-                                       [&](const Currency& c) { return c.Type == code; });
+                                       [&code = code](const Currency& c) { return c.Type == code; });
                 if (it != s.currencies.end())
                     it->Value = amount;
                 else

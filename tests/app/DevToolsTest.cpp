@@ -23,7 +23,6 @@
 #include "player/SkinComponent.h"
 #include "player/kv_Gun.h"
 #include "player/kv_GunManager.h"
-#include "support/SceneBuild.h"
 #include "player/kv_StaminaManager.h"
 #include "services/PlatformServices.h"
 
@@ -56,7 +55,9 @@ TEST_F(DevTools, TheCheatWindowOpensFromItsButtonAndSetsTheRecord) {
     };
     for (const Case& c : {Case{"40", 40, false}, Case{" -7 ", -7, false}, Case{"abc", 0, true}, Case{"99999999999", 0, true}}) {
         engine::Debug::ClearCapture();
-        if (!ui.Find("MenuCanvas/cheat_window")->activeSelf()) ASSERT_TRUE(ui.Click("MenuCanvas/room list/DebugButton"));
+        if (!ui.Find("MenuCanvas/cheat_window")->activeSelf()) {
+            ASSERT_TRUE(ui.Click("MenuCanvas/room list/DebugButton"));
+        }
         SetField("MenuCanvas/cheat_window/HonorValue", c.typed);
         ASSERT_TRUE(ui.Click("MenuCanvas/cheat_window/Close"));
         EXPECT_EQ(cheats.GetCheatedHonorValue(), c.value) << c.typed;
@@ -277,13 +278,12 @@ TEST_F(DevTools, InALevelThePanelFollowsTheCampsitesClearsCampsAndJumpsToCheckpo
 
 TEST_F(DevTools, TheSkinTesterListsOwnedWeaponSkinsAndPutsThePressedOneOn) {
     LoadLevel();
-    // What the player owns, as the inventory holds it: two weapon skins, a character skin, a
-    // weapon without a look, a look that names no template, and a record that is not JSON.
-    ASSERT_TRUE(testsupport::BuildInActiveScene(
-                    engine::Json::parse(R"({"objects": [{"name": "Owned", "components": [{"type": "Inventory"}]}]})"),
-                    "owned.json")
-                    .empty());
-    auto& owned = engine::FindObjectOfType<Inventory>(true)->InventoryItems;
+    // What the player owns, as the services object's inventory holds it: two weapon skins, a
+    // character skin, a weapon without a look, a look that names no template, and a record
+    // that is not JSON.
+    Inventory* inventory = engine::FindObjectOfType<Inventory>(true);
+    ASSERT_NE(inventory, nullptr);
+    auto& owned = inventory->InventoryItems;
     auto item = [](const char* name, const std::string& json) {
         InventoryItem i;
         i.Name = name;

@@ -148,11 +148,60 @@ void ExpectTheMusicStory(const std::vector<std::string>& ms) {
         EXPECT_FALSE(ms[i].starts_with("music ")) << ms[i];
 }
 
+// Index of the last level end among the milestones; -1 without one.
+int LevelEndIndex(const std::vector<std::string>& ms) {
+    for (int i = static_cast<int>(ms.size()) - 1; i >= 0; --i)
+        if (ms[static_cast<size_t>(i)].starts_with("level end: ")) return i;
+    return -1;
+}
+
+struct HonorGain {
+    int from = -1, to = -1;
+    std::vector<std::string> collected, notCollected;
+};
+
+// A level ends on the honor road: right after the level end, the honor it showed before and
+// after (with the gain), then each reward it collected or could not; nothing follows.
+HonorGain ExpectTheHonorRoadAfter(const std::vector<std::string>& ms, int levelEnd) {
+    HonorGain gain;
+    EXPECT_GE(levelEnd, 0);
+    if (levelEnd < 0 || static_cast<size_t>(levelEnd + 1) >= ms.size()) {
+        ADD_FAILURE() << "no honor road after the level end";
+        return gain;
+    }
+    static const std::regex road("honor road: ([0-9]+) -> ([0-9]+) \\(\\+([0-9]+)\\)"),
+        reward("reward (collected|not collected): (.+)");
+    std::smatch m;
+    const std::string& first = ms[static_cast<size_t>(levelEnd + 1)];
+    if (!std::regex_match(first, m, road)) {
+        ADD_FAILURE() << first;
+        return gain;
+    }
+    gain.from = std::stoi(m[1]);
+    gain.to = std::stoi(m[2]);
+    EXPECT_EQ(std::stoi(m[3]), gain.to - gain.from);
+    for (size_t i = static_cast<size_t>(levelEnd + 2); i < ms.size(); ++i) {
+        if (!std::regex_match(ms[i], m, reward)) {
+            ADD_FAILURE() << "after the honor road: " << ms[i];
+            continue;
+        }
+        (m[1] == "collected" ? gain.collected : gain.notCollected).push_back(m[2]);
+    }
+    return gain;
+}
+
 // What a run of the level must show, won or lost: camps cleared one after another from
 // `firstCamp` (0: from the first one cleared, for a run resumed at a checkpoint), checkpoints saved in rising order, and an end that matches them: a win has
 // every camp cleared and the boss entered before its camp fell; a loss left a camp standing
-// or the boss alive.
-void ExpectALevelStory(const std::vector<std::string>& ms, int firstCamp) {
+// or the boss alive. The honor road follows the level end.
+HonorGain ExpectALevelStory(const std::vector<std::string>& all, int firstCamp) {
+    const int levelEnd = LevelEndIndex(all);
+    if (levelEnd < 0) {
+        ADD_FAILURE() << "no level end";
+        return {};
+    }
+    const HonorGain gain = ExpectTheHonorRoadAfter(all, levelEnd);
+    const std::vector<std::string> ms(all.begin(), all.begin() + levelEnd + 1);
     static const std::regex camp("camp ([0-9]+) cleared"), checkpoint("checkpoint ([0-9]+) saved");
     int nextCamp = firstCamp, lastCheckpoint = 0;
     for (const std::string& line : ms) {
@@ -166,13 +215,12 @@ void ExpectALevelStory(const std::vector<std::string>& ms, int firstCamp) {
             lastCheckpoint = std::stoi(m[1]);
         }
     }
-    ASSERT_FALSE(ms.empty());
     ExpectTheMusicStory(ms);
     const bool won = ms.back().rfind("level end: won", 0) == 0;
     const int bossEntry = IndexOf(ms, "boss entry");
     if (won) {
         EXPECT_EQ(nextCamp, kCamps + 1) << "a win clears every camp";
-        ASSERT_GE(bossEntry, 0) << "a win goes through the boss";
+        EXPECT_GE(bossEntry, 0) << "a win goes through the boss";
         EXPECT_LT(bossEntry, IndexOf(ms, "camp " + std::to_string(kCamps) + " cleared"));
         // The final video comes after the boss camp falls, and the level end waits for it.
         EXPECT_GT(IndexOf(ms, "cut-scene CS4 started"), IndexOf(ms, "camp " + std::to_string(kCamps) + " cleared"));
@@ -181,6 +229,14 @@ void ExpectALevelStory(const std::vector<std::string>& ms, int firstCamp) {
         EXPECT_LE(nextCamp, kCamps) << "a loss leaves the boss camp standing";
         EXPECT_GT(nextCamp, 0) << "even a lost run clears a camp";
     }
+    return gain;
+}
+
+// The score on a level-end line.
+int ScoreOf(const std::string& levelEnd) {
+    static const std::regex score(".*, score ([0-9]+), .*");
+    std::smatch m;
+    return std::regex_match(levelEnd, m, score) ? std::stoi(m[1]) : -1;
 }
 
 } // namespace
@@ -197,11 +253,17 @@ TEST(MainJob, Level08PlaysToTheLevelEndWithTheMilestonesInOrder) {
     ASSERT_GE(camp1, 0) << run.out;
     ASSERT_GE(checkpoint1, 0) << run.out;
     EXPECT_LT(camp1, checkpoint1);
-    // The level end comes last, with the grade, the score and the time shown on the screen.
+    // The level end comes with the grade, the score and the time shown on the screen; the
+    // honor road follows, adds the score's honor and leads back to the main menu.
     static const std::regex end("level end: (won|lost), GRADE [SAD], score [0-9]+, time [0-9]{2}:[0-9]{2}:[0-9]{2}");
-    EXPECT_TRUE(std::regex_match(ms.back(), end)) << ms.back();
-    ExpectALevelStory(ms, 1);
-    EXPECT_EQ(ScenesLoaded(run.out), std::vector<std::string>({"Level_08"}));
+    const int levelEnd = LevelEndIndex(ms);
+    ASSERT_GE(levelEnd, 0) << run.out;
+    EXPECT_TRUE(std::regex_match(ms[static_cast<size_t>(levelEnd)], end)) << ms[static_cast<size_t>(levelEnd)];
+    const HonorGain honor = ExpectALevelStory(ms, 1);
+    EXPECT_EQ(honor.from, 0);
+    EXPECT_EQ(honor.to, std::min(static_cast<int>(static_cast<float>(ScoreOf(ms[static_cast<size_t>(levelEnd)])) * 0.025f), 2000));
+    EXPECT_NE(run.out.find("autopilot: continued from the honor road\nscene loaded: MainMenu"), std::string::npos) << run.out;
+    EXPECT_EQ(ScenesLoaded(run.out), std::vector<std::string>({"Level_08", "MainMenu"}));
     std::filesystem::remove_all(dir);
 }
 
@@ -310,15 +372,15 @@ TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
 
     const GameRun first = RunBrawler(args);
     ASSERT_EQ(first.exitCode, 0) << first.out.substr(first.out.size() > 4000 ? first.out.size() - 4000 : 0);
-    // The first play goes through the intro to the training level; its end leads back to
-    // the menu, whose play button now starts the campaign.
+    // The first play goes through the intro to the training level; its honor road leads on
+    // to the campaign level, whose honor road leads back to the menu.
     const auto firstWindows = Windows(first.out);
     EXPECT_EQ(firstWindows, (std::vector<std::string>{"terms_conditions", "connect_platform", "player name", "room list",
-                                                      "scene_loading_ui", "room list", "scene_loading_ui"}));
+                                                      "scene_loading_ui"}));
     EXPECT_NE(first.out.find("autopilot: accepted the terms of use"), std::string::npos);
     EXPECT_TRUE(std::regex_search(first.out, std::regex("autopilot: confirmed the name \"Guest [0-9]+\"")));
     EXPECT_EQ(ScenesLoaded(first.out),
-              std::vector<std::string>({"Boot", "MainMenu", "Level_Tutorial", "MainMenu", "Level_08"}));
+              std::vector<std::string>({"Boot", "MainMenu", "Level_Tutorial", "Level_08", "MainMenu"}));
     auto ms = Milestones(first.out);
     ASSERT_FALSE(ms.empty());
     EXPECT_EQ(ms.front(), "signed in");
@@ -326,7 +388,15 @@ TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
     ASSERT_NE(trainingEnd, ms.end());
     static const std::regex training("level end: TRAINING, won, GRADE [SAD], score [0-9]+, time [0-9:]+");
     EXPECT_TRUE(std::regex_match(*trainingEnd, training)) << *trainingEnd;
-    const std::vector<std::string> tutorial(ms.begin(), trainingEnd + 1), campaign(trainingEnd + 1, ms.end());
+    // The training level's honor road: its tutorial honor, once, and the first node's reward.
+    const HonorGain trainingHonor = ExpectTheHonorRoadAfter(
+        std::vector<std::string>(ms.begin(), std::find(trainingEnd, ms.end(), "player spawned")),
+        static_cast<int>(trainingEnd - ms.begin()));
+    EXPECT_EQ(trainingHonor.from, 0);
+    EXPECT_EQ(trainingHonor.to, 25);
+    EXPECT_EQ(trainingHonor.collected, std::vector<std::string>{"Diamonds x 20"});
+    const auto campaignStart = std::find(trainingEnd, ms.end(), "player spawned");
+    const std::vector<std::string> tutorial(ms.begin(), trainingEnd + 1), campaign(campaignStart, ms.end());
     // The intro is watched before the training level starts.
     EXPECT_LT(IndexOf(tutorial, "cut-scene Intro started"), IndexOf(tutorial, "cut-scene Intro watched"));
     EXPECT_LT(IndexOf(tutorial, "cut-scene Intro watched"), IndexOf(tutorial, "player spawned"));
@@ -347,7 +417,8 @@ TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
         EXPECT_NE(first.out.find(std::string("autopilot: ") + control), std::string::npos) << control;
     ASSERT_FALSE(campaign.empty());
     EXPECT_EQ(campaign.front(), "player spawned");
-    ExpectALevelStory(campaign, 1);
+    const HonorGain campaignHonor = ExpectALevelStory(campaign, 1);
+    EXPECT_EQ(campaignHonor.from, 25) << "the campaign's road starts at the training's honor";
     const auto firstEvents = Journal(dir);
     ExpectTheRunsAnalytics(firstEvents, ms);
 
@@ -361,11 +432,13 @@ TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
     EXPECT_EQ(firstName[1], secondName[1]);
     ms = Milestones(second.out);
     ASSERT_FALSE(ms.empty());
-    // The first run's level end leaves its last checkpoint saved, so the second goes on from there.
-    EXPECT_TRUE(std::any_of(ms.begin(), ms.end(), [](const std::string& m) { return m.starts_with("resumed from checkpoint "); }))
+    // The first run's honor road cleared the level's saved progress: the second starts it
+    // over, and its road starts at the honor the first one left.
+    EXPECT_FALSE(std::any_of(ms.begin(), ms.end(), [](const std::string& m) { return m.starts_with("resumed from checkpoint "); }))
         << second.out;
-    ExpectALevelStory(ms, 0);
-    EXPECT_EQ(ScenesLoaded(second.out), std::vector<std::string>({"Boot", "MainMenu", "Level_08"}));
+    const HonorGain secondHonor = ExpectALevelStory(ms, 1);
+    EXPECT_EQ(secondHonor.from, campaignHonor.to);
+    EXPECT_EQ(ScenesLoaded(second.out), std::vector<std::string>({"Boot", "MainMenu", "Level_08", "MainMenu"}));
     // The second run's events follow the first's in the same journal.
     ExpectTheRunsAnalytics(Journal(dir, firstEvents.size()), ms);
     std::filesystem::remove_all(dir);

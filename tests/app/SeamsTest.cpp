@@ -55,12 +55,9 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         // The level's own copy of the music manager gave way to the boot scene's.
         EXPECT_EQ(engine::FindObjectsOfType<AudioManager>(), std::vector<AudioManager*>{music});
         // What a level still waits for, each bound by a piece the game doesn't have yet: the
-        // crosshair, inventory, cover points, honor road and account client.
-        const std::vector<std::string> levelWaits{
-            "MatchHooks::EquippedCharacterSkin",
-            "MatchHooks::HonorFromScore", "IMatchCrosshair", "IMatchAccount",
-            "ICrosshair", "IEquippedInventory", "IPatrolPointSource",
-            "IEnemyHitMarker", "IHonorRoad"};
+        // crosshair, cover points and account client.
+        const std::vector<std::string> levelWaits{"IMatchCrosshair", "IMatchAccount", "ICrosshair",
+                                                  "IPatrolPointSource", "IEnemyHitMarker"};
         EXPECT_EQ(UnboundNames(Seams::Where::Level), levelWaits);
         // Each was logged by name when the level started, once (those the menu shares were
         // logged with the menu).

@@ -78,12 +78,12 @@ public:
 class StandInHonorRoad : public engine::Component, public IHonorRoad {
 public:
     float perPoint = 0.5f;
-    int current = 0, max = 2000;
-    std::vector<int> shownFor;
+    float current = 0.f, max = 2000.f;
+    std::vector<float> shownFor;
     float GetHonorValueFromScore(float score) const override { return score * perPoint; }
-    int GetHonorValueFromUserData() const override { return current; }
-    int MaxHonorValue() const override { return max; }
-    void AddUpScoreAndShowUI(int score) override { shownFor.push_back(score); }
+    float GetHonorValueFromUserData() const override { return current; }
+    float MaxHonorValue() const override { return max; }
+    void AddUpScoreAndShowUI(float score) override { shownFor.push_back(score); }
 };
 
 // ---------------------------------------------------------------- objective marker
@@ -596,7 +596,7 @@ TEST_F(LevelEndScreen, ContinuingOpensTheHonorRoadWithTheScore) {
     SetLocalStatistics(800, 0, 1);
     Finish(true, 10.f);
     end->CallMethod("OnLobbyButton");
-    EXPECT_EQ(road->shownFor, std::vector<int>{80});
+    EXPECT_EQ(road->shownFor, std::vector<float>{80.f});
     EXPECT_FALSE(end->visibilityLayer->activeSelf());
     EXPECT_TRUE(platform::NetworkClient::InRoom());
 }

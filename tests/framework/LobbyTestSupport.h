@@ -88,6 +88,7 @@ protected:
         // catalogue and inventory); plain objects stand in.
         engine::ComponentRegistry::Get().Register<Placeholder>("PlatformServices");
         engine::ComponentRegistry::Get().Register<CataloguePlaceholder>("Arsenal");
+        engine::ComponentRegistry::Get().Register<InventoryPlaceholder>("Inventory");
         engine::ComponentRegistry::Get().Register<StatusPlaceholder>("ConnectPlatformStatus");
         // The settings screen, its frame-rate chooser and the cheat window are the front end's.
         auto placeholder = []<class T>(T*, const char* type, std::initializer_list<const char*> fields) {
@@ -127,6 +128,7 @@ protected:
     // One type per name: the registry keeps one name per type.
     struct Placeholder : engine::Component {};
     struct CataloguePlaceholder : engine::Component {};
+    struct InventoryPlaceholder : engine::Component {};
     struct StatusPlaceholder : engine::Component {};
     struct SettingsScreenPlaceholder : engine::Component {};
     struct FrameRatePlaceholder : engine::Component {};

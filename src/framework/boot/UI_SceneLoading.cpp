@@ -1,6 +1,8 @@
 #include "framework/boot/UI_SceneLoading.h"
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "framework/utils/kv_UtilityHelper.h"
 
 namespace {
 void SetLabel(engine::Ref<engine::Text>& label, const std::string& text) {
@@ -59,4 +61,10 @@ void UI_SceneLoadingGameRestart::Update() {
         return;
     }
     SetPrgressTo(sceneLoadOp->progress * 100.f * 0.5f);
+}
+
+void UI_SceneLoadingGameRestart::LoadBehindOverlay(const std::string& scene) {
+    auto op = kv_UtilityHelper::LoadLevelAsync(scene);
+    if (auto* overlay = engine::FindObjectOfType<UI_SceneLoadingGameRestart>(true); overlay && op)
+        overlay->SetSceneLoadOperation(op);
 }

@@ -41,6 +41,8 @@ public:
     void SetPrgressLabelTo(const std::string& label);
     void SetPrgressTo(float progress);
     void SetSceneLoadOperation(std::shared_ptr<engine::SceneLoadOperation> sceneOp);
+    // Loads the scene in the background, behind the level's restart overlay when it has one.
+    static void LoadBehindOverlay(const std::string& scene);
 
 private:
     bool tracking_ = false;

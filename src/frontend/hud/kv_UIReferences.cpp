@@ -139,7 +139,7 @@ NewSettingsMenu* kv_UIReferences::SettingsMenu() const {
     return optionsCanvas ? optionsCanvas->GetComponentInChildren<NewSettingsMenu>(true) : nullptr;
 }
 
-bool kv_UIReferences::IsSettingsMenuOpen() const { return IsActive(optionsCanvas) && SettingsMenu(); }
+bool kv_UIReferences::IsSettingsMenuOpen() const { return IsActive(optionsCanvas); }
 
 // The settings screen's save stores its values and closes the canvas.
 void kv_UIReferences::SaveAndCloseSettingsMenu() {
