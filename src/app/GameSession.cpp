@@ -4,6 +4,7 @@
 #include "app/CampaignPlatformAdapter.h"
 #include "app/GameTypes.h"
 #include "app/LobbyPlatformAdapter.h"
+#include "campaign/CampaignHooks.h"
 #include "campaign/TutorialHandler.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -11,8 +12,10 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "framework/match/MatchHooks.h"
+#include "frontend/devtools/CheatManager.h"
 #include "frontend/honor/HonorRoadManager.h"
 #include "frontend/inventory/Inventory.h"
+#include "frontend/texts/kv_GameTexts.h"
 #include "platform/backend/EmbeddedBackend.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -51,6 +54,10 @@ GameSession::GameSession(const std::filesystem::path& dataDir) {
     // The menu and the game manager read the tutorial's completion and replay switch.
     MatchHooks::IsTutorialComplete() = [] { return TutorialHandler::IsTutorialComplete(); };
     MatchHooks::ForceTutorial() = [] { return TutorialHandler::ForceTutorial; };
+    // The match layer and the lobby read their texts from the game texts table.
+    MatchHooks::GameText() = [](const std::string& key) { return kv_GameTexts::Text(key); };
+    // A level starts as if nothing were saved while the developers' cheat says so.
+    CampaignHooks::LoadIgnoringMapProgressData() = [] { return CheatManager::GetInstance().loadIgnoringMapProgressData; };
     // The match timer's analytics value a level's score by the honor road's ratio.
     MatchHooks::HonorFromScore() = [](float score) { return HonorRoadManager::HonorFromScore(score); };
     // A level's player is made from the equipped character skin's look.

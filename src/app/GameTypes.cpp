@@ -15,8 +15,10 @@
 #include "framework/triggers/TriggerTypes.h"
 #include "framework/utils/UtilityTypes.h"
 #include "frontend/FrontendTypes.h"
+#include "frontend/devtools/DevToolTypes.h"
 #include "frontend/honor/HonorTypes.h"
 #include "frontend/hud/HudTypes.h"
+#include "frontend/settings/SettingsScreenTypes.h"
 #include "player/PlayerCombatTypes.h"
 #include "player/PlayerControlTypes.h"
 #include "player/PlayerTypes.h"
@@ -44,6 +46,8 @@ void RegisterGameTypes() {
     RegisterFrontendTypes();
     RegisterHudTypes();
     RegisterHonorTypes();
+    RegisterSettingsScreenTypes();
+    RegisterDevToolTypes();
 }
 
 } // namespace app

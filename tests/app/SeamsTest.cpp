@@ -46,7 +46,7 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         ASSERT_NE(music, nullptr) << "the boot scene's music manager lives on";
         // What the menu still waits for: pieces the game doesn't have yet.
         EXPECT_EQ(UnboundNames(Seams::Where::Menu),
-                  (std::vector<std::string>{"MatchHooks::GameText", "IResourceTile", "IPurchasePopup"}));
+                  (std::vector<std::string>{"IResourceTile", "IPurchasePopup"}));
         // The boot scene silences the log, as a release build does; the level's report is read here.
         engine::Debug::loggerEnabled() = true;
         engine::Debug::ClearCapture();
@@ -56,11 +56,9 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         // The level's own copy of the music manager gave way to the boot scene's.
         EXPECT_EQ(engine::FindObjectsOfType<AudioManager>(), std::vector<AudioManager*>{music});
         // What a level still waits for, each bound by a piece the game doesn't have yet: the
-        // game texts and developer tools; and the account client, which exists only after the
-        // sign-in scene (the shipped add-on settings don't ask for it).
-        const std::vector<std::string> levelWaits{
-            "MatchHooks::GameText", "IMatchAccount",
-            "CampaignHooks::LoadIgnoringMapProgressData"};
+        // account client, which exists only after the sign-in scene (the shipped add-on
+        // settings don't ask for it).
+        const std::vector<std::string> levelWaits{"IMatchAccount"};
         EXPECT_EQ(UnboundNames(Seams::Where::Level), levelWaits);
         // Each was logged by name when the level started, once (those the menu shares were
         // logged with the menu).
@@ -77,9 +75,8 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         engine::SceneManager::LoadScene("Level_Tutorial");
         ASSERT_TRUE(StepUntilScene("Level_Tutorial", 5.f));
         engine::Engine::Get().Run(3.f, 1.f / 30.f);
-        const std::vector<std::string> tutorialWaits{
-            "MatchHooks::GameText", "IMatchCrosshair", "IMatchAccount", "ICrosshair",
-            "IPatrolPointSource", "CampaignHooks::LoadIgnoringMapProgressData"};
+        const std::vector<std::string> tutorialWaits{"IMatchCrosshair", "IMatchAccount", "ICrosshair",
+                                                     "IPatrolPointSource"};
         EXPECT_EQ(UnboundNames(Seams::Where::Level), tutorialWaits);
     }
     std::filesystem::remove_all(dir);

@@ -141,8 +141,9 @@ TEST_F(LobbySettings, SaveWritesWhatTheSettingsWindowChanged) {
     PlayerPrefs::SetFloat(K::BackgroundVolume, 0.9f);
     OpenToHome();
     EXPECT_EQ(ui.ReadValue("MenuCanvas/settings/Music"), "0.9") << "shown with a music controller";
-    ASSERT_TRUE(ui.Click("MenuCanvas/room list/Settings"));
-    ASSERT_TRUE(RunUntilWindow("settings", 5));
+    // The kit's own option widgets (the menu's settings button opens the settings screen).
+    Ui().ChangeWindow("kit settings");
+    ASSERT_TRUE(RunUntilWindow("kit settings", 5));
     RunFor(1.f);
     ASSERT_TRUE(ui.Select("MenuCanvas/settings/Quality", "LOW"));
     EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 1) << "applied at once";
@@ -183,8 +184,9 @@ TEST_F(LobbySettings, ResetStoresTheDefaultsAndShowsThem) {
     PlayerPrefs::SetInt(K::InvertMouseVertical, 1);
     OpenToHome();
     ASSERT_EQ(Ui().m_currentQuality, 5);
-    ASSERT_TRUE(ui.Click("MenuCanvas/room list/Settings"));
-    ASSERT_TRUE(RunUntilWindow("settings", 5));
+    // The kit's own option widgets (the menu's settings button opens the settings screen).
+    Ui().ChangeWindow("kit settings");
+    ASSERT_TRUE(RunUntilWindow("kit settings", 5));
     RunFor(1.f);
     ASSERT_TRUE(ui.Click("MenuCanvas/settings/Reset"));
 

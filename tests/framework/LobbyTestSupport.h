@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <random>
@@ -89,6 +90,18 @@ protected:
         engine::ComponentRegistry::Get().Register<CataloguePlaceholder>("Arsenal");
         engine::ComponentRegistry::Get().Register<InventoryPlaceholder>("Inventory");
         engine::ComponentRegistry::Get().Register<StatusPlaceholder>("ConnectPlatformStatus");
+        // The settings screen, its frame-rate chooser and the cheat window are the front end's.
+        auto placeholder = []<class T>(T*, const char* type, std::initializer_list<const char*> fields) {
+            auto& table = engine::ComponentRegistry::Get().Register<T>(type);
+            for (const char* field : fields) table.Custom(field, [](auto&, const engine::Json&, engine::DecodeContext&) {});
+        };
+        placeholder(static_cast<SettingsScreenPlaceholder*>(nullptr), "NewSettingsMenu",
+                    {"currentQualitySettingColor", "normalQualitySettingColor", "qualitySettingsNameList",
+                     "qualitySettingsSlider", "volumeSlider", "bgVolumeSlider", "sensitivitySlider",
+                     "aimSensitivitySlider", "backButton", "lobbyUI"});
+        placeholder(static_cast<FrameRatePlaceholder*>(nullptr), "kv_FrameRateManager", {"optionDropdown"});
+        placeholder(static_cast<CheatWindowPlaceholder*>(nullptr), "CheatWindow",
+                    {"loadWithSingleEnemy", "loadIgnoringMapProgress", "honorValueCheatToggle", "honorValueText"});
         IntroStandIn::played = false;
         auto ignore = [](auto&, const engine::Json&, engine::DecodeContext&) {};
         engine::ComponentRegistry::Get().Register<AdsPlaceholder>("AdManager").Custom("platformServices", ignore);
@@ -125,6 +138,9 @@ protected:
     struct CataloguePlaceholder : engine::Component {};
     struct InventoryPlaceholder : engine::Component {};
     struct StatusPlaceholder : engine::Component {};
+    struct SettingsScreenPlaceholder : engine::Component {};
+    struct FrameRatePlaceholder : engine::Component {};
+    struct CheatWindowPlaceholder : engine::Component {};
     struct AdsPlaceholder : engine::Component {};
     struct AuthflowPlaceholder : engine::Component {};
     // The menu's video handler is the campaign's; this one plays the intro on the scene's player.

@@ -15,6 +15,7 @@
 #include "framework/lobby/kv_Lobby.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/settings/PropertiesKeys.h"
+#include "framework/settings/UserSettings.h"
 #include "framework/settings/kv_GameData.h"
 #include "platform/network/NetworkClient.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -23,18 +24,9 @@ namespace {
 using platform::PlayerPrefs;
 using K = PropertiesKeys;
 
-constexpr float kDefaultBackgroundVolume = 0.5f;
-
 engine::Ref<kv_LobbyUI>& Cached() {
     static engine::Ref<kv_LobbyUI> cached;
     return cached;
-}
-
-// The user-setting defaults of the settings asset; a new asset's without one.
-const DefaultSettingsData& Defaults() {
-    static const DefaultSettingsData fallback;
-    const kv_GameData* data = kv_GameData::Instance();
-    return data ? data->DefaultSettings : fallback;
 }
 
 // v[i], or null for an index outside v.
@@ -260,24 +252,23 @@ void kv_LobbyUI::EnterPassword(engine::InputField* field) {
 // ---------------------------------------------------------------- settings
 
 void kv_LobbyUI::LoadSettings() {
-    const DefaultSettingsData& d = Defaults();
-    m_currentQuality = PlayerPrefs::GetInt(K::Quality, d.DefaultQualityLevel);
+    const DefaultSettingsData& d = UserSettings::Defaults();
+    const UserSettings stored = UserSettings::Load();
+    m_currentQuality = stored.quality;
     m_stropic = PlayerPrefs::GetInt(K::Aniso, d.DefaultAnisoTropic);
-    m_volume = PlayerPrefs::GetFloat(K::Volume, d.DefaultVolume);
+    m_volume = stored.volume;
     engine::AudioListener::volume() = m_volume;
-    BackgroundVolume = PlayerPrefs::GetFloat(K::BackgroundVolume, kDefaultBackgroundVolume);
-    m_sensitive = PlayerPrefs::GetFloat(K::Sensitivity, d.DefaultSensitivity);
-    AimSensitivity = PlayerPrefs::GetFloat(K::SensitivityAim, d.DefaultSensitivityAim);
+    BackgroundVolume = stored.backgroundVolume;
+    m_sensitive = stored.sensitivity;
+    AimSensitivity = stored.aimSensitivity;
     m_WeaponFov = PlayerPrefs::GetInt(K::WeaponFov, d.DefaultWeaponFoV);
     FrameRate = K::GetBoolPrefs(K::FrameRate, d.DefaultShowFrameRate);
     imv = K::GetBoolPrefs(K::InvertMouseVertical, false);
     imh = K::GetBoolPrefs(K::InvertMouseHorizontal, false);
     MuteVoice = K::GetBoolPrefs(K::MuteVoiceChat, false);
     PushToTalk = K::GetBoolPrefs(K::PushToTalk, false);
-    // A stored index the option list no longer has falls back to the default option.
-    const int* rate = At(d.frameRateOptions, PlayerPrefs::GetInt(K::FrameRateOption, d.defaultFrameRate));
-    if (!rate) rate = At(d.frameRateOptions, d.defaultFrameRate);
-    if (rate) engine::Application::targetFrameRate() = *rate;
+    if (const int* rate = At(d.frameRateOptions, UserSettings::StoredFrameRateOption()))
+        engine::Application::targetFrameRate() = *rate;
 
     struct Kick {
         bool& flag;
@@ -360,9 +351,9 @@ void kv_LobbyUI::Save() {
 
 void kv_LobbyUI::ResetSettings() {
     kv_Lobby::AutoChooseQualityLevelOnFirstLaunch(true);
-    const DefaultSettingsData& d = Defaults();
+    const DefaultSettingsData& d = UserSettings::Defaults();
     PlayerPrefs::SetFloat(K::Volume, d.DefaultVolume);
-    PlayerPrefs::SetFloat(K::BackgroundVolume, kDefaultBackgroundVolume);
+    PlayerPrefs::SetFloat(K::BackgroundVolume, UserSettings::DefaultBackgroundVolume);
     PlayerPrefs::SetFloat(K::Sensitivity, d.DefaultSensitivity);
     PlayerPrefs::SetFloat(K::SensitivityAim, d.DefaultSensitivityAim);
     PlayerPrefs::SetInt(K::WeaponFov, d.DefaultWeaponFoV);

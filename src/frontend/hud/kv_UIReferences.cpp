@@ -22,6 +22,7 @@
 #include "frontend/hud/kv_PlayerUIBank.h"
 #include "frontend/hud/kv_TeamDeathMatchUI.h"
 #include "frontend/hud/kv_WeaponLoadoutUI.h"
+#include "frontend/settings/NewSettingsMenu.h"
 #include "platform/network/NetworkClient.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "player/TouchWeaponSwitcher.h"
@@ -136,10 +137,17 @@ bool kv_UIReferences::TogglePauseMenu(bool /*brawler*/) {
     return isPauseMenuActive();
 }
 
+NewSettingsMenu* kv_UIReferences::SettingsMenu() const {
+    return optionsCanvas ? optionsCanvas->GetComponentInChildren<NewSettingsMenu>(true) : nullptr;
+}
+
 bool kv_UIReferences::IsSettingsMenuOpen() const { return IsActive(optionsCanvas); }
 
-// The receivers stored every change as it was made; closing is what is left.
-void kv_UIReferences::SaveAndCloseSettingsMenu() { ToggleOptionsCanvas(false); }
+// The settings screen's save stores its values and closes the canvas.
+void kv_UIReferences::SaveAndCloseSettingsMenu() {
+    if (NewSettingsMenu* menu = SettingsMenu()) menu->SaveButtonClicked();
+    else ToggleOptionsCanvas(false);
+}
 
 // ---------------------------------------------------------------- kill camera and respawn
 

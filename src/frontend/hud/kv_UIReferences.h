@@ -25,6 +25,7 @@ class kv_GunPickUp;
 class kv_KillCamUI;
 class kv_PlayerUIBank;
 class kv_WeaponSwitcherWidgetScript;
+class NewSettingsMenu;
 
 class kv_UIReferences : public engine::Component,
                         public IMatchHud,
@@ -160,6 +161,8 @@ private:
     engine::Routine RespawnCountDown();
     engine::Routine FinalFadeSequence(bool fadein, bool goToLobby, float delay);
     void SetUpUI();
+    // The settings screen on the options canvas; null without one.
+    NewSettingsMenu* SettingsMenu() const;
     void RaiseEffectChange();
     void OnLocalSpawn();
     void OnItemPickUp(int amount);

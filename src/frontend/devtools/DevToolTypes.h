@@ -1,0 +1,3 @@
+#pragma once
+// Registers the developer tools' component types.
+void RegisterDevToolTypes();
