@@ -14,6 +14,7 @@
 #include "framework/settings/kv_GameData.h"
 #include "framework/triggers/TriggerTypes.h"
 #include "framework/utils/UtilityTypes.h"
+#include "frontend/menu/MenuTypes.h"
 #include "player/PlayerCombatTypes.h"
 #include "player/PlayerControlTypes.h"
 #include "player/PlayerTypes.h"
@@ -38,6 +39,7 @@ void RegisterGameTypes() {
     RegisterAITacticsTypes();
     RegisterCampaignTypes();
     RegisterCampaignLevelTypes();
+    RegisterMenuTypes();
 }
 
 } // namespace app

@@ -1,0 +1,87 @@
+#include "frontend/menu/MenuTypes.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/ui/RectTransform.h"
+#include "frontend/menu/ButtonClickManager.h"
+#include "frontend/menu/MainMenuShell.h"
+#include "frontend/menu/ZUICurrency.h"
+#include "frontend/menu/ZUIPurchasePopup.h"
+#include "frontend/menu/ZUITabGroup.h"
+
+namespace {
+
+// A scene-wired event list: designer bindings by method name.
+template <class T>
+void EventField(engine::FieldTable<T>& table, const std::string& key, engine::Event<> T::*member) {
+    table.Custom(key, [member](T& obj, const engine::Json& j, engine::DecodeContext& ctx) {
+        engine::DecodeValue(j, (obj.*member).persistentCalls, ctx);
+    });
+}
+
+void RegisterShell(engine::ComponentRegistry& r) {
+    auto& tab = r.Register<ZUITabButton>("ZUITabButton")
+                    .Field("tabGroup", &ZUITabButton::tabGroup)
+                    .Field("tabHover", &ZUITabButton::tabHover)
+                    .Field("tabActive", &ZUITabButton::tabActive);
+    EventField(tab, "onTabSelected", &ZUITabButton::onTabSelected);
+    EventField(tab, "onTabDeselected", &ZUITabButton::onTabDeselected);
+    r.Register<ZUITabGroup>("ZUITabGroup")
+        .Field("switchTabs", &ZUITabGroup::switchTabs)
+        .Field("StoreNotAvailableText", &ZUITabGroup::StoreNotAvailableText);
+    r.Register<ButtonClickManager>("ButtonClickManager")
+        .Field("audioSource", &ButtonClickManager::audioSource)
+        .Field("BtnClick", &ButtonClickManager::BtnClick)
+        .Field("StartButtonClick", &ButtonClickManager::StartButtonClick)
+        .Field("BackButtonClick", &ButtonClickManager::BackButtonClick)
+        .Field("TabClick", &ButtonClickManager::TabClick)
+        .Field("WeaponSkinReveal", &ButtonClickManager::WeaponSkinReveal)
+        .Field("CharacterSkinReveal", &ButtonClickManager::CharacterSkinReveal);
+    r.Register<TermsConditionsPopup>("TermsConditionsPopup");
+    r.Register<ZUISupportScreen>("ZUISupportScreen").Field("email_string", &ZUISupportScreen::email_string);
+    r.Register<UI_ParallaxObject>("UI_ParallaxObject")
+        .Field("mainMenu", &UI_ParallaxObject::mainMenu)
+        .Field("rt", &UI_ParallaxObject::rt)
+        .Field("isMobile", &UI_ParallaxObject::isMobile)
+        .Field("depthFactor", &UI_ParallaxObject::depthFactor);
+    r.Register<kv_PreventDeselectionGroup>("kv_PreventDeselectionGroup");
+    r.Register<kv_OptionsMenu>("kv_OptionsMenu");
+    r.Register<kv_LocalizationUI>("kv_LocalizationUI")
+        .Field("StringID", &kv_LocalizationUI::StringID)
+        .Field("ExtraString", &kv_LocalizationUI::ExtraString)
+        .Field("StringIDs", &kv_LocalizationUI::StringIDs)
+        .Field("m_UIType", &kv_LocalizationUI::m_UIType)
+        .Field("StringCase", &kv_LocalizationUI::StringCase)
+        .Field("Plural", &kv_LocalizationUI::Plural)
+        .Field("Extra", &kv_LocalizationUI::Extra)
+        .Field("ManuallyAssignId", &kv_LocalizationUI::ManuallyAssignId);
+    r.Register<MainMenuManager>("MainMenuManager");
+}
+
+void RegisterStoreScreens(engine::ComponentRegistry& r) {
+    r.Register<ZUIPurchasePopup>("ZUIPurchasePopup")
+        .Field("HeaderText", &ZUIPurchasePopup::HeaderText)
+        .Field("ContextSuccess", &ZUIPurchasePopup::ContextSuccess)
+        .Field("ContextNotEnough", &ZUIPurchasePopup::ContextNotEnough)
+        .Field("GoldCoinObj", &ZUIPurchasePopup::GoldCoinObj)
+        .Field("GoldCoinImage", &ZUIPurchasePopup::GoldCoinImage)
+        .Field("SilverCoinObj", &ZUIPurchasePopup::SilverCoinObj)
+        .Field("SilverCoinImage", &ZUIPurchasePopup::SilverCoinImage)
+        .Field("AcknowledgementText", &ZUIPurchasePopup::AcknowledgementText)
+        .Field("RequiredCoinText", &ZUIPurchasePopup::RequiredCoinText)
+        .Field("RequiredDiamondText", &ZUIPurchasePopup::RequiredDiamondText)
+        .Field("VantelText", &ZUIPurchasePopup::VantelText)
+        .Field("StoreBtn", &ZUIPurchasePopup::StoreBtn)
+        .Field("CloseBtn", &ZUIPurchasePopup::CloseBtn)
+        .Field("VantelCloseBtn", &ZUIPurchasePopup::VantelCloseBtn);
+    r.Register<ZUICurrency>("ZUICurrency")
+        .Field("SoftCurrencyText", &ZUICurrency::SoftCurrencyText)
+        .Field("HardCurrencyText", &ZUICurrency::HardCurrencyText);
+}
+
+} // namespace
+
+void RegisterMenuTypes() {
+    auto& r = engine::ComponentRegistry::Get();
+    RegisterShell(r);
+    RegisterStoreScreens(r);
+}
