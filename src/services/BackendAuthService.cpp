@@ -4,6 +4,7 @@
 #include "engine/Debug.h"
 #include "platform/backend/AnswerQueue.h"
 #include "platform/backend/SocialClients.h"
+#include "services/BackendCall.h"
 #include "services/BackendManager.h"
 #include "services/SocialAuthServices.h"
 
@@ -20,21 +21,6 @@ const char* ToString(LoginMethod method) {
     return "";
 }
 
-namespace {
-// With no client every request fails, later, as an unreachable server would.
-template <class F>
-bool WithClient(F&& send, const backend::ErrorCallback& onError) {
-    if (auto client = backend::Client()) {
-        send(*client);
-        return true;
-    }
-    backend::AnswerQueue::Get().Post([onError] {
-        onError({"No back-end client", backend::ErrorCode::ServiceUnavailable, ""});
-    });
-    return false;
-}
-} // namespace
-
 void BackendAuthService::Login() {
     auto self = WeakSelf(this);
     auto onError = [self](const backend::BackendError& e) {
@@ -43,7 +29,7 @@ void BackendAuthService::Login() {
         engine::Debug::LogError("PlatformServices :: BackendAuthService : Login : " + e.ErrorMessage);
         me->onLoginFailure.Dispatch(e.ErrorMessage);
     };
-    WithClient(
+    WithBackend(
         [&](backend::IBackendClient& c) {
             c.LoginWithDeviceId({engine::SystemInfo::deviceUniqueIdentifier(), true},
                                 [self](const backend::LoginResult& r) {
@@ -67,7 +53,7 @@ void BackendAuthService::LoginWithEmailPassword(const std::string& email, const 
         if (auto me = self.lock()) me->OnLoginWithEmail.Dispatch(ok);
     };
     auto onError = [answer](const backend::BackendError&) { answer(false); };
-    WithClient(
+    WithBackend(
         [&](backend::IBackendClient& c) {
             c.LoginWithEmail({email, password, BackendManager::TitleId},
                              [answer](const backend::LoginResult&) { answer(true); }, onError);
@@ -84,7 +70,7 @@ void BackendAuthService::CreateAccount(const std::string& username, const std::s
         engine::Debug::LogError("PlatformServices :: BackendAuthService : CreateAccount : " + e.ErrorMessage);
         me->OnCreateAccount.Dispatch(false, e.ErrorMessage);
     };
-    WithClient(
+    WithBackend(
         [&](backend::IBackendClient& c) {
             c.AddUsernamePassword({email, password, username, BackendManager::AuthenticationContext},
                                   [self](const backend::AddUsernamePasswordResult&) {
@@ -103,7 +89,7 @@ void BackendAuthService::ResetPassword(const std::string& email) {
         engine::Debug::LogError("PlatformServices :: BackendAuthService : ResetPassword : " + e.ErrorMessage);
         me->OnResetPassword.Dispatch(false, e.ErrorMessage);
     };
-    WithClient(
+    WithBackend(
         [&](backend::IBackendClient& c) {
             c.SendAccountRecoveryEmail({email, BackendManager::EmailTemplateId, BackendManager::TitleId},
                                        [self](const backend::Empty&) {
@@ -123,7 +109,7 @@ void BackendAuthService::LinkSocialAccount(ISocialAuthService* social) {
     };
     if (auto* google = dynamic_cast<GoogleAuthService*>(social)) {
         std::string code = google->GetAuthToken();
-        WithClient(
+        WithBackend(
             [&](backend::IBackendClient& c) {
                 c.LinkGoogleAccount({code, true},
                                     [self](const backend::Empty&) {
@@ -135,7 +121,7 @@ void BackendAuthService::LinkSocialAccount(ISocialAuthService* social) {
             linkFailed);
     } else if (dynamic_cast<GameCenterAuthService*>(social)) {
         std::string id = platform::social::GameCenterClient::Get().LocalUserId();
-        WithClient(
+        WithBackend(
             [&](backend::IBackendClient& c) {
                 c.LinkGameCenterAccount({id, false},
                                         [self](const backend::Empty&) {
@@ -150,7 +136,7 @@ void BackendAuthService::LinkSocialAccount(ISocialAuthService* social) {
             engine::Debug::LogError("Test mage : Link Account with Facebook failed " + e.ErrorMessage);
         };
         std::string token = platform::social::FacebookClient::Get().CurrentAccessToken();
-        WithClient(
+        WithBackend(
             [&](backend::IBackendClient& c) {
                 c.LoginWithFacebook({token, false},
                                     [](const backend::LoginResult&) {

@@ -1,7 +1,7 @@
 #include "services/UserDataService.h"
 
 #include "engine/Debug.h"
-#include "platform/backend/AnswerQueue.h"
+#include "services/BackendCall.h"
 #include "services/BackendManager.h"
 
 namespace Velqo::Framework::PlatformServices {
@@ -9,12 +9,6 @@ namespace backend = platform::backend;
 
 namespace {
 const char* kPlace = "PlatformServices :: BackendUserDataService : ";
-
-template <class F>
-void Send(F&& send, const backend::ErrorCallback& onError) {
-    if (auto client = backend::Client()) return send(*client);
-    backend::AnswerQueue::Get().Post([onError] { onError({"No back-end client", backend::ErrorCode::ServiceUnavailable, ""}); });
-}
 } // namespace
 
 BackendUserDataService::BackendUserDataService() {
@@ -28,7 +22,7 @@ void BackendUserDataService::Initialize(std::function<void(bool)> callback) {
         engine::Debug::LogError(std::string(kPlace) + "Initialize : " + e.ErrorMessage);
         if (callback) callback(false);
     };
-    Send(
+    WithBackend(
         [&](backend::IBackendClient& c) {
             c.GetUserData({BackendManager::BackendPlayerId, std::nullopt},
                           [self, callback](const backend::GetUserDataResult& r) {
@@ -52,7 +46,7 @@ void BackendUserDataService::SetUserData(const std::string& key, const std::stri
     auto onError = [](const backend::BackendError& e) {
         engine::Debug::LogError(std::string(kPlace) + "SetUserData : " + e.ErrorMessage);
     };
-    Send(
+    WithBackend(
         [&](backend::IBackendClient& c) {
             c.UpdateUserData({{{key, value}}},
                              [key](const backend::UpdateUserDataResult& r) {
@@ -70,7 +64,7 @@ void BackendUserDataService::FetchUpdatedUserDataAndCall(const std::string& key,
     auto onError = [](const backend::BackendError& e) {
         engine::Debug::LogError(std::string(kPlace) + "FetchUpdatedUserDataAndCall : " + e.ErrorMessage);
     };
-    Send(
+    WithBackend(
         [&](backend::IBackendClient& c) {
             c.GetUserData({BackendManager::BackendPlayerId, std::vector<std::string>{key}},
                           [self, key, callback](const backend::GetUserDataResult& r) {

@@ -1,82 +1,16 @@
-#include "platform/backend/EmbeddedBackend.h"
+#include "EmbeddedBackendFixture.h"
 
-#include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 
 #include "engine/Debug.h"
-#include "engine/Engine.h"
-
-namespace fs = std::filesystem;
-using namespace platform::backend;
 
 namespace {
 
-// Runs SQL on a file through a connection of its own; false with SQLite's message logged.
-bool RawExec(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK;
-    char* message = nullptr;
-    ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
-    EXPECT_TRUE(ok) << sql << ": " << (message ? message : sqlite3_errmsg(db));
-    sqlite3_free(message);
-    sqlite3_close(db);
-    return ok;
-}
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class EmbeddedBackendTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::Engine::Reset();
-        dir = fs::temp_directory_path() / ("backend-test-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir / "seed");
-        std::ofstream(dir / "seed" / "title-data.json")
-            << R"({"app_min_version_gp": "1.2", "kill_switch_data": {"services": []}, "vantel_enabled": "true"})";
-        backend = EmbeddedBackend::Open(dir / "data", dir / "seed");
-        ASSERT_TRUE(backend);
-    }
-    void TearDown() override {
-        backend.reset();
-        fs::remove_all(dir);
-    }
-    void Reopen() {
-        backend.reset();
-        backend = EmbeddedBackend::Open(dir / "data", dir / "seed");
-        ASSERT_TRUE(backend);
-    }
-    // Runs frames until the answer came (a bounded number of frames, not time).
-    template <class R>
-    struct Reply {
-        std::optional<R> result;
-        std::optional<BackendError> error;
-    };
-    template <class R, class Req, class F>
-    Reply<R> Ask(F call, const Req& request) {
-        Reply<R> reply;
-        ((*backend).*call)(
-            request, [&](const R& r) { reply.result = r; }, [&](const BackendError& e) { reply.error = e; });
-        for (int i = 0; i < 3 && !reply.result && !reply.error; ++i) engine::Engine::Get().Step(1.f / 60.f);
-        return reply;
-    }
-    LoginResult DeviceLogin(const std::string& device = "device-1") {
-        auto r = Ask<LoginResult>(&EmbeddedBackend::LoginWithDeviceId, DeviceLoginRequest{device, true});
-        EXPECT_TRUE(r.result);
-        return r.result.value_or(LoginResult{});
-    }
-
-    fs::path dir;
-    std::shared_ptr<EmbeddedBackend> backend;
-};
+using namespace backend_test;
 
 TEST_F(EmbeddedBackendTest, AnswersArriveOnALaterFrameNotInsideTheCall) {
     bool answered = false;
@@ -364,6 +298,9 @@ TEST(EmbeddedBackendOpen, ADamagedOrWrongShapedFileIsMovedAsideAndANewBackEndMad
          "CREATE TABLE accounts(player_id TEXT PRIMARY KEY, device_id TEXT, email TEXT, username TEXT, pw_salt BLOB, "
          "pw_hash BLOB); INSERT INTO accounts(player_id) VALUES('p1')",
          "", "its \"accounts\" table has no column \"pw_iterations\""},
+        {"inventory without its item columns",
+         "CREATE TABLE inventory(instance_id INTEGER PRIMARY KEY, player_id TEXT NOT NULL)", "",
+         "its \"inventory\" table has no column \"catalog_version\""},
         {"user data keyed by player only",
          "CREATE TABLE user_data(player_id TEXT PRIMARY KEY, key TEXT, value TEXT, version INTEGER)", "",
          "the key of its \"user_data\" table is (player_id), not (player_id, key)"},

@@ -1,5 +1,8 @@
 #include "framework/utils/Utilities.h"
 
+#include <charconv>
+
+#include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
@@ -18,6 +21,17 @@ bool Utilities::IsPointerOverUIElement() {
     for (const engine::RaycastResult& hit : engine::EventSystem::current().RaycastAll(point))
         if (hit.gameObject && hit.gameObject->layer == kUILayer) return true;
     return false;
+}
+
+int Utilities::ToInt(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) {
+        engine::Debug::LogWarning("Can't parse this string: " + text);
+        return 0;
+    }
+    return value;
 }
 
 std::string Utilities::getLoginModeString(int loginMode) {

@@ -38,6 +38,10 @@ public:
     static std::string getLoginModeString(E loginMode) {
         return getLoginModeString(static_cast<int>(loginMode));
     }
+
+    // The kit's integer parse: the decimal value of the whole text; 0, with the warning
+    // "Can't parse this string: " and the text, when it is not a number that fits an int.
+    static int ToInt(const std::string& text);
 };
 
 } // namespace Velqo::Utils

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/backend/BackendStore.h"
+
 namespace platform::backend {
 
 // Error codes of the back end (the real service has many more; these are the ones it sends here).
@@ -25,6 +27,13 @@ enum class ErrorCode : int {
     UsernameNotAvailable = 1009,
     LinkedAccountAlreadyClaimed = 1012,
     NotAuthenticated = 1074,
+    ItemNotFound = 1047,
+    InsufficientFunds = 1059,
+    WrongVirtualCurrency = 1063,
+    WrongPrice = 1064,
+    CatalogNotFound = 1139,
+    StoreNotFound = 1165,
+    VirtualCurrencyNotFound = 1207,
 };
 
 struct BackendError {
@@ -150,6 +159,12 @@ enum class Call {
     GetTitleData,
     WriteTelemetryEvents,
     AndroidDevicePushNotificationRegistration,
+    GetCatalogItems,
+    GetStoreItems,
+    GetUserInventory,
+    PurchaseItem,
+    AddUserVirtualCurrency,
+    SubtractUserVirtualCurrency,
 };
 const char* CallName(Call call);
 
@@ -184,6 +199,23 @@ public:
     // For the signed-in player.
     virtual void AndroidDevicePushNotificationRegistration(const PushRegistrationRequest& request,
                                                            ResultCallback<Empty> onResult, ErrorCallback onError) = 0;
+
+    // The item economy (BackendStore.h). Catalogues and stores need a signed-in player as
+    // the other reads do; inventory, purchases and balances are the signed-in player's.
+    virtual void GetCatalogItems(const GetCatalogItemsRequest& request, ResultCallback<GetCatalogItemsResult> onResult,
+                                 ErrorCallback onError) = 0;
+    virtual void GetStoreItems(const GetStoreItemsRequest& request, ResultCallback<GetStoreItemsResult> onResult,
+                               ErrorCallback onError) = 0;
+    virtual void GetUserInventory(const GetUserInventoryRequest& request,
+                                  ResultCallback<GetUserInventoryResult> onResult, ErrorCallback onError) = 0;
+    virtual void PurchaseItem(const PurchaseItemRequest& request, ResultCallback<PurchaseItemResult> onResult,
+                              ErrorCallback onError) = 0;
+    virtual void AddUserVirtualCurrency(const AddUserVirtualCurrencyRequest& request,
+                                        ResultCallback<ModifyUserVirtualCurrencyResult> onResult,
+                                        ErrorCallback onError) = 0;
+    virtual void SubtractUserVirtualCurrency(const SubtractUserVirtualCurrencyRequest& request,
+                                             ResultCallback<ModifyUserVirtualCurrencyResult> onResult,
+                                             ErrorCallback onError) = 0;
 };
 
 // The client the game's services use. None until the main job (or a test) sets one.

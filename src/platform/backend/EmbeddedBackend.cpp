@@ -15,6 +15,7 @@
 #include "engine/Debug.h"
 #include "engine/Resources.h"
 #include "platform/backend/AnswerQueue.h"
+#include "platform/backend/EmbeddedBackendParts.h"
 #include "platform/security/PasswordHash.h"
 #include "platform/storage/DataDirectory.h"
 #include "platform/storage/Sqlite.h"
@@ -69,13 +70,6 @@ CREATE TABLE IF NOT EXISTS push_registrations(
   player_id TEXT PRIMARY KEY, device_token TEXT NOT NULL, confirm INTEGER NOT NULL, confirmation_message TEXT NOT NULL);
 )";
 
-// The columns the calls read and write, and each table's key, in key order. A table that
-// exists with fewer columns or another key is of another shape: the file is not ours.
-struct TableShape {
-    const char* name;
-    std::vector<std::string> columns;
-    std::vector<std::string> key;
-};
 const std::vector<TableShape>& Tables() {
     static const std::vector<TableShape> tables = {
         {"accounts", {"player_id", "device_id", "email", "username", "pw_salt", "pw_hash", "pw_iterations"}, {"player_id"}},
@@ -96,7 +90,9 @@ std::string Joined(const std::vector<std::string>& names) {
 }
 
 sqlite::OpenResult CheckShape(sqlite3* db) {
-    for (const TableShape& table : Tables()) {
+    std::vector<TableShape> tables = Tables();
+    tables.insert(tables.end(), StoreTables().begin(), StoreTables().end());
+    for (const TableShape& table : tables) {
         Statement info(db, "SELECT name, pk FROM pragma_table_info(?1)");
         info.Bind(1, std::string(table.name));
         std::vector<std::string> columns;
@@ -131,7 +127,7 @@ sqlite::OpenResult TryOpen(const fs::path& file, sqlite3*& out) {
     // WAL with NORMAL sync: a commit is in the file when it returns (a killed process keeps
     // it) without waiting on the disk in the frame that answers.
     if (!sqlite::Exec(db, "PRAGMA journal_mode=WAL", error) || !sqlite::Exec(db, "PRAGMA synchronous=NORMAL", error) ||
-        !sqlite::Exec(db, kSchema, error)) {
+        !sqlite::Exec(db, kSchema, error) || !sqlite::Exec(db, kStoreSchema, error)) {
         sqlite::OpenResult r{sqlite::IsDamageCode(sqlite3_extended_errcode(db)) ? sqlite::OpenOutcome::Damaged
                                                                                 : sqlite::OpenOutcome::Failed,
                              error};
@@ -142,16 +138,12 @@ sqlite::OpenResult TryOpen(const fs::path& file, sqlite3*& out) {
     return sqlite::OpenResult::Ok();
 }
 
-// A store failure, logged once, as a call's error.
+} // namespace
+
 BackendError StoreError(const std::string& why) {
     engine::Debug::LogError(kLogPrefix + why);
     return {"The back end's store failed: " + why, ErrorCode::ServiceUnavailable, ""};
 }
-BackendError StoreError(const Statement& st) { return StoreError(st.error()); }
-
-BackendError Err(ErrorCode code, std::string message) { return {std::move(message), code, ""}; }
-
-} // namespace
 
 std::string BackendError::GenerateErrorReport() const {
     std::string report = "error " + std::to_string(static_cast<int>(Error)) + ": " + ErrorMessage;
@@ -173,6 +165,12 @@ const char* CallName(Call call) {
     case Call::GetTitleData: return "GetTitleData";
     case Call::WriteTelemetryEvents: return "WriteTelemetryEvents";
     case Call::AndroidDevicePushNotificationRegistration: return "AndroidDevicePushNotificationRegistration";
+    case Call::GetCatalogItems: return "GetCatalogItems";
+    case Call::GetStoreItems: return "GetStoreItems";
+    case Call::GetUserInventory: return "GetUserInventory";
+    case Call::PurchaseItem: return "PurchaseItem";
+    case Call::AddUserVirtualCurrency: return "AddUserVirtualCurrency";
+    case Call::SubtractUserVirtualCurrency: return "SubtractUserVirtualCurrency";
     }
     return "?";
 }
@@ -186,15 +184,6 @@ std::shared_ptr<IBackendClient>& ClientSlot() {
 
 std::shared_ptr<IBackendClient> Client() { return ClientSlot(); }
 void SetClient(std::shared_ptr<IBackendClient> client) { ClientSlot() = std::move(client); }
-
-// The result of doing a call's work: an error, or success with the result filled in.
-struct EmbeddedBackend::Outcome {
-    bool ok = true;
-    BackendError error;
-    static Outcome Ok() { return {}; }
-    static Outcome Fail(ErrorCode code, std::string message) { return {false, Err(code, std::move(message))}; }
-    static Outcome Failed(const Statement& st) { return {false, StoreError(st)}; }
-};
 
 EmbeddedBackend::Outcome EmbeddedBackend::AbortWrite(const std::string& why) {
     if (!sqlite3_get_autocommit(db_)) {
@@ -222,7 +211,8 @@ std::shared_ptr<EmbeddedBackend> EmbeddedBackend::Open(const fs::path& dataDir, 
             const fs::path seed = seedDir / kTitleDataSeed;
             std::error_code ec;
             std::string seedError;
-            if (fs::exists(seed, ec) && !backend->SeedTitleData(seed, seedError)) {
+            if ((fs::exists(seed, ec) && !backend->SeedTitleData(seed, seedError)) ||
+                !backend->SeedStore(seedDir, seedError)) {
                 logs.emplace_back(engine::LogType::Error, kLogPrefix + seedError);
                 backend.reset();
             }
@@ -285,32 +275,6 @@ bool EmbeddedBackend::SeedTitleData(const fs::path& seedFile, std::string& error
     }
     if (!sqlite::Exec(db_, "COMMIT", why)) return failed(why);
     return true;
-}
-
-template <class R>
-void EmbeddedBackend::Answer(Call call, std::function<Outcome(R&)> work, ResultCallback<R> onResult,
-                             ErrorCallback onError) {
-    ++counts_[call];
-    Fault fault;
-    if (auto it = faults_.find(call); it != faults_.end()) fault = it->second;
-    if (fault.mode == Fault::Mode::NeverAnswer) return;
-    std::weak_ptr<EmbeddedBackend> self = weak_from_this();
-    AnswerQueue::Get().Post([self, fault, work = std::move(work), onResult = std::move(onResult),
-                             onError = std::move(onError)] {
-        auto backend = self.lock();
-        if (!backend) return;
-        if (fault.mode == Fault::Mode::Fail) {
-            if (onError) onError(BackendError{fault.message, fault.code, fault.details});
-            return;
-        }
-        R result{};
-        Outcome outcome = work(result);
-        if (outcome.ok) {
-            if (onResult) onResult(result);
-        } else if (onError) {
-            onError(outcome.error);
-        }
-    });
 }
 
 void EmbeddedBackend::SetFault(Call call, Fault fault) { faults_[call] = std::move(fault); }

@@ -18,6 +18,10 @@
 //
 // Tests: every call has a fault switch (fail with message, code and details, or never
 // answer) and is counted.
+//
+// The item economy (EmbeddedBackendStore.cpp): catalogues by version and stores seeded from
+// data/backend/catalog.json and stores.json, virtual currencies with their starting
+// balances from currencies.json; each player's owned item instances and balances.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -62,6 +66,10 @@ class EmbeddedBackend : public IBackendClient, public std::enable_shared_from_th
 public:
     static constexpr const char* kFileName = "backend.sqlite";
     static constexpr const char* kTitleDataSeed = "title-data.json";
+    // The item economy's seeds (EmbeddedBackendStore.cpp): catalogues, stores, currencies.
+    static constexpr const char* kCatalogSeed = "catalog.json";
+    static constexpr const char* kStoresSeed = "stores.json";
+    static constexpr const char* kCurrenciesSeed = "currencies.json";
 
     // Opens (or makes) dataDir/backend.sqlite and seeds title data from seedDir's
     // title-data.json when there is one. Null, with the reason logged, when the data
@@ -97,6 +105,20 @@ public:
                               ErrorCallback onError) override;
     void AndroidDevicePushNotificationRegistration(const PushRegistrationRequest& request,
                                                    ResultCallback<Empty> onResult, ErrorCallback onError) override;
+    void GetCatalogItems(const GetCatalogItemsRequest& request, ResultCallback<GetCatalogItemsResult> onResult,
+                         ErrorCallback onError) override;
+    void GetStoreItems(const GetStoreItemsRequest& request, ResultCallback<GetStoreItemsResult> onResult,
+                       ErrorCallback onError) override;
+    void GetUserInventory(const GetUserInventoryRequest& request, ResultCallback<GetUserInventoryResult> onResult,
+                          ErrorCallback onError) override;
+    void PurchaseItem(const PurchaseItemRequest& request, ResultCallback<PurchaseItemResult> onResult,
+                      ErrorCallback onError) override;
+    void AddUserVirtualCurrency(const AddUserVirtualCurrencyRequest& request,
+                                ResultCallback<ModifyUserVirtualCurrencyResult> onResult,
+                                ErrorCallback onError) override;
+    void SubtractUserVirtualCurrency(const SubtractUserVirtualCurrencyRequest& request,
+                                     ResultCallback<ModifyUserVirtualCurrencyResult> onResult,
+                                     ErrorCallback onError) override;
 
     // test controls
     void SetFault(Call call, Fault fault);
@@ -111,6 +133,9 @@ public:
     std::vector<PushRegistration> PushRegistrations() const;
     // The player the client is signed in as, "" when none.
     std::string SignedInPlayerId() const;
+    // Gives the signed-in player one instance of a catalogue item, as a grant outside a
+    // purchase (price 0, no currency); false, logged, when there is no player or no such item.
+    bool GrantItem(const std::string& catalogVersion, const std::string& itemId);
     const std::filesystem::path& file() const { return file_; }
 
 private:
@@ -133,6 +158,16 @@ private:
     // False, with the reason in `error`, when the store fails; a seed file that cannot be
     // read is logged and leaves the stored title data as it is.
     bool SeedTitleData(const std::filesystem::path& seedFile, std::string& error);
+    // Replaces the catalogues and stores the seed files name and sets the currencies they
+    // list (EmbeddedBackendStore.cpp). Entries that are not well formed are logged and
+    // left out; a file that cannot be read leaves what is stored. False only when the store fails.
+    bool SeedStore(const std::filesystem::path& seedDir, std::string& error);
+    // Gives every currency the player has no balance in yet its initial deposit.
+    Outcome OpenBalances(const std::string& playerId);
+    Outcome Grant(const std::string& playerId, const std::string& catalogVersion, const std::string& itemId,
+                  const std::string& currency, int price, ItemInstance& out);
+    Outcome DoPurchase(const PurchaseItemRequest& request, PurchaseItemResult& out);
+    Outcome DoModifyCurrency(const std::string& code, int amount, bool add, ModifyUserVirtualCurrencyResult& out);
     // The first column of the first row ("" when there is none) into `player`.
     Outcome FindPlayer(const char* sql, const std::string& value, std::string& player);
     Outcome CreatePlayer(const std::string& deviceId, std::string& player);
