@@ -25,6 +25,7 @@ struct Settings {
     int width = 1920;
     int height = 1080;
     bool fullScreen = true;
+    ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
     float dpi = 320.f;
     int sleepTimeout = SleepTimeout::SystemSetting;
     // device
@@ -74,6 +75,7 @@ void Application::OpenURL(const std::string& url) { S().openedURLs.push_back(url
 const std::vector<std::string>& Application::openedURLs() { return S().openedURLs; }
 void Application::Quit(int exitCode) { Engine::Get().Quit(exitCode); }
 
+ScreenOrientation& Screen::orientation() { return S().orientation; }
 int& Screen::width() { return S().width; }
 int& Screen::height() { return S().height; }
 bool& Screen::fullScreen() { return S().fullScreen; }

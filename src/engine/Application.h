@@ -40,8 +40,12 @@ struct SleepTimeout {
     static constexpr int SystemSetting = -2;
 };
 
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+
 class Screen {
 public:
+    // The orientation the game asks for (a landscape game by default).
+    static ScreenOrientation& orientation();
     // The resolution rendered at (SetResolution changes it).
     static int& width();
     static int& height();
