@@ -14,6 +14,7 @@
 #include "framework/settings/kv_GameData.h"
 #include "framework/triggers/TriggerTypes.h"
 #include "framework/utils/UtilityTypes.h"
+#include "frontend/FrontendTypes.h"
 #include "frontend/menu/MenuTypes.h"
 #include "player/PlayerCombatTypes.h"
 #include "player/PlayerControlTypes.h"
@@ -39,6 +40,7 @@ void RegisterGameTypes() {
     RegisterAITacticsTypes();
     RegisterCampaignTypes();
     RegisterCampaignLevelTypes();
+    RegisterFrontendTypes();
     RegisterMenuTypes();
 }
 

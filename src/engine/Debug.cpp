@@ -41,6 +41,10 @@ void Debug::LogWarning(const std::string& m) { Write(LogType::Warning, m); }
 void Debug::LogError(const std::string& m) { Write(LogType::Error, m); }
 bool& Debug::loggerEnabled() { return State().enabled; }
 bool& Debug::echo() { return State().echo; }
+bool& Debug::isDebugBuild() {
+    static bool debugBuild = false;
+    return debugBuild;
+}
 const std::vector<LogEntry>& Debug::Captured() { return State().captured; }
 void Debug::ClearCapture() { State().captured.clear(); }
 

@@ -27,6 +27,8 @@ public:
     static bool& loggerEnabled();
     // Echo to stderr (the main job's --quiet turns it off).
     static bool& echo();
+    // A development build (false: a release build, as shipped). Game code that differs by build reads it.
+    static bool& isDebugBuild();
 
     // Every entry since the last ClearCapture, whether or not it was echoed.
     static const std::vector<LogEntry>& Captured();

@@ -86,8 +86,10 @@ protected:
         LobbyAccountHooks::Reset();
         ResetLobbyState();
         platform::NetworkClient::SetNickName("");
-        // The menu scene's services object is the services layer's; a plain object stands in.
+        // The menu scene's services object is the services layer's (with the front end's
+        // catalogue and inventory); plain objects stand in.
         engine::ComponentRegistry::Get().Register<Placeholder>("PlatformServices");
+        engine::ComponentRegistry::Get().Register<CataloguePlaceholder>("Arsenal");
         engine::ComponentRegistry::Get().Register<StatusPlaceholder>("ConnectPlatformStatus");
         IntroStandIn::played = false;
         auto ignore = [](auto&, const engine::Json&, engine::DecodeContext&) {};
@@ -114,6 +116,7 @@ protected:
     }
     // One type per name: the registry keeps one name per type.
     struct Placeholder : engine::Component {};
+    struct CataloguePlaceholder : engine::Component {};
     struct StatusPlaceholder : engine::Component {};
     // The menu's video handler is the campaign's; this one plays the intro on the scene's player.
     struct IntroStandIn : engine::Component, IIntroClipPlayer {
