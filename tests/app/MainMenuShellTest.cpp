@@ -41,7 +41,7 @@ protected:
 TEST_F(MainMenuShell, TabsSwitchTheirOwnPagesAndOpenTabFindsAButtonByName) {
     ASSERT_TRUE(OpenMenu());
     EXPECT_EQ(ShownPages(), std::vector<std::string>{"HomePage"}) << "the scene's first page, with no tab selected";
-    for (const std::string& tab : {"Arsenal", "Resources", "Loadout", "Home"}) {
+    for (const std::string tab : {"Arsenal", "Resources", "Loadout", "Home"}) {
         ClickTab(tab);
         const std::string page = tab + "Page";
         EXPECT_EQ(ShownPages(), std::vector<std::string>{page}) << tab;
@@ -84,7 +84,7 @@ TEST_P(StoreKillSwitch, ShutsTheStorePagesOnlyWhenTheStoreIsSwitchedOff) {
     ASSERT_TRUE(OpenMenu([&](platform::backend::EmbeddedBackend& backend) {
         ASSERT_TRUE(backend.SetTitleData("kill_switch_data", c.killSwitch));
     }));
-    for (const std::string& store : {"Arsenal", "Resources"}) {
+    for (const std::string store : {"Arsenal", "Resources"}) {
         ClickTab(store);
         if (c.storeOpens) {
             EXPECT_EQ(ShownPages(), std::vector<std::string>{store + "Page"}) << store;

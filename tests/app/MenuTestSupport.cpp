@@ -45,7 +45,7 @@ void MenuFixture::Frames(int n) {
 }
 
 bool MenuFixture::Shown(const std::string& path) const {
-    const engine::GameObject* go = ui.Find(path);
+    const engine::GameObject* go = ui.Find(path.ends_with('/') ? path.substr(0, path.size() - 1) : path);
     return go && go->activeInHierarchy();
 }
 

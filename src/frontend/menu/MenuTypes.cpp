@@ -4,6 +4,10 @@
 #include "engine/ui/RectTransform.h"
 #include "frontend/menu/ButtonClickManager.h"
 #include "frontend/menu/MainMenuShell.h"
+#include "frontend/menu/ZUIResourceTile.h"
+#include "frontend/menu/ZUIArsenalPopup.h"
+#include "frontend/menu/ZUIArsenalTab.h"
+#include "frontend/menu/ZUISkinRevealPopup.h"
 #include "frontend/menu/ZUICurrency.h"
 #include "frontend/menu/ZUIPurchasePopup.h"
 #include "frontend/menu/ZUITabGroup.h"
@@ -73,9 +77,92 @@ void RegisterStoreScreens(engine::ComponentRegistry& r) {
         .Field("StoreBtn", &ZUIPurchasePopup::StoreBtn)
         .Field("CloseBtn", &ZUIPurchasePopup::CloseBtn)
         .Field("VantelCloseBtn", &ZUIPurchasePopup::VantelCloseBtn);
+    r.Register<ZUIResourceTile>("ZUIResourceTile")
+        .Field("TitleText", &ZUIResourceTile::TitleText)
+        .Field("BtnText", &ZUIResourceTile::BtnText)
+        .Field("BuyBtn", &ZUIResourceTile::BuyBtn)
+        .Field("CoinImage", &ZUIResourceTile::CoinImage)
+        .Field("ExtraOfferCard", &ZUIResourceTile::ExtraOfferCard)
+        .Field("BestValueTag", &ZUIResourceTile::BestValueTag)
+        .Field("HotDealTag", &ZUIResourceTile::HotDealTag)
+        .Field("ExtraOfferText", &ZUIResourceTile::ExtraOfferText)
+        .Field("prefixText", &ZUIResourceTile::prefixText)
+        .Field("CoinImageRefs", &ZUIResourceTile::CoinImageRefs);
+    r.Register<ZARNCoinPack>("ZARNCoinPack")
+        .Field("TitleText", &ZARNCoinPack::TitleText)
+        .Field("BtnText", &ZARNCoinPack::BtnText)
+        .Field("BuyBtn", &ZARNCoinPack::BuyBtn);
     r.Register<ZUICurrency>("ZUICurrency")
         .Field("SoftCurrencyText", &ZUICurrency::SoftCurrencyText)
         .Field("HardCurrencyText", &ZUICurrency::HardCurrencyText);
+}
+
+void RegisterArsenal(engine::ComponentRegistry& r) {
+    r.Register<ZUIArsenalTile>("ZUIArsenalTile")
+        .Field("TileName", &ZUIArsenalTile::TileName)
+        .Field("ClassName", &ZUIArsenalTile::ClassName)
+        .Field("TileImage", &ZUIArsenalTile::TileImage)
+        .Field("SkinImage", &ZUIArsenalTile::SkinImage)
+        .Field("TileHardCurrency", &ZUIArsenalTile::TileHardCurrency)
+        .Field("TMPSlashedCurrency", &ZUIArsenalTile::TMPSlashedCurrency)
+        .Field("TileSoftCurrency", &ZUIArsenalTile::TileSoftCurrency)
+        .Field("SilverCard", &ZUIArsenalTile::SilverCard)
+        .Field("GoldCard", &ZUIArsenalTile::GoldCard)
+        .Field("OwnedCard", &ZUIArsenalTile::OwnedCard)
+        .Field("TileBtn", &ZUIArsenalTile::TileBtn)
+        .Field("InfoBtn", &ZUIArsenalTile::InfoBtn);
+    r.Register<ZUIArsenalTab>("ZUIArsenalTab")
+        .Field("ArsenalContainer", &ZUIArsenalTab::ArsenalContainer)
+        .Field("ArsenalTile", &ZUIArsenalTab::ArsenalTile)
+        .Field("ArsenalTileDeeplink", &ZUIArsenalTab::ArsenalTileDeeplink)
+        .Field("ArsenalPopupObj", &ZUIArsenalTab::ArsenalPopupObj)
+        .Field("SkinRevealPopupObj", &ZUIArsenalTab::SkinRevealPopupObj)
+        .Field("CurrencyObj", &ZUIArsenalTab::CurrencyObj)
+        .Field("PurchasePopupUI", &ZUIArsenalTab::PurchasePopupUI);
+    r.Register<ZUIArsenalTileDeeplink>("ZUIArsenalTileDeeplink")
+        .Field("TileName", &ZUIArsenalTileDeeplink::TileName)
+        .Field("Subtitle", &ZUIArsenalTileDeeplink::Subtitle)
+        .Field("ItemImage", &ZUIArsenalTileDeeplink::ItemImage)
+        .Field("KnowMoreButton", &ZUIArsenalTileDeeplink::KnowMoreButton);
+    r.Register<ZUIDragArea>("ZUIDragArea");
+    r.Register<ZUIArsenalPopup>("ZUIArsenalPopup")
+        .Field("NameText", &ZUIArsenalPopup::NameText)
+        .Field("TypeText", &ZUIArsenalPopup::TypeText)
+        .Field("DiamondCurrencyText", &ZUIArsenalPopup::DiamondCurrencyText)
+        .Field("CoinCurrencyText", &ZUIArsenalPopup::CoinCurrencyText)
+        .Field("TMPPriceWithSlash", &ZUIArsenalPopup::TMPPriceWithSlash)
+        .Field("DiamondCurrencyGO", &ZUIArsenalPopup::DiamondCurrencyGO)
+        .Field("CoinCurrencyGO", &ZUIArsenalPopup::CoinCurrencyGO)
+        .Field("DamageText", &ZUIArsenalPopup::DamageText)
+        .Field("DamageValue", &ZUIArsenalPopup::DamageValue)
+        .Field("DurabilityText", &ZUIArsenalPopup::DurabilityText)
+        .Field("DurabilityValue", &ZUIArsenalPopup::DurabilityValue)
+        .Field("LevelText", &ZUIArsenalPopup::LevelText)
+        .Field("LevelValue", &ZUIArsenalPopup::LevelValue)
+        .Field("CloseButton", &ZUIArsenalPopup::CloseButton)
+        .Field("CoinBuyBtn", &ZUIArsenalPopup::CoinBuyBtn)
+        .Field("DiamondBuyBtn", &ZUIArsenalPopup::DiamondBuyBtn)
+        .Field("PopupBG", &ZUIArsenalPopup::PopupBG)
+        .Field("weaponBG", &ZUIArsenalPopup::weaponBG)
+        .Field("characterBG", &ZUIArsenalPopup::characterBG)
+        .Field("WeaponPreview_Container", &ZUIArsenalPopup::WeaponPreview_Container)
+        .Field("InputDragArea", &ZUIArsenalPopup::InputDragArea);
+    r.Register<ZUISkinRevealPopup>("ZUISkinRevealPopup")
+        .Field("WeaponImage", &ZUISkinRevealPopup::WeaponImage)
+        .Field("SkinImage", &ZUISkinRevealPopup::SkinImage)
+        .Field("ShadowImage", &ZUISkinRevealPopup::ShadowImage)
+        .Field("BackBtn", &ZUISkinRevealPopup::BackBtn)
+        .Field("SkinNameText", &ZUISkinRevealPopup::SkinNameText)
+        .Field("TMPSkinNameText", &ZUISkinRevealPopup::TMPSkinNameText)
+        .Field("SkinClassText", &ZUISkinRevealPopup::SkinClassText)
+        .Field("TMPSkinClassText", &ZUISkinRevealPopup::TMPSkinClassText)
+        .Field("ParticleSpawnPos", &ZUISkinRevealPopup::ParticleSpawnPos)
+        .Field("Vovidu", &ZUISkinRevealPopup::Vovidu)
+        .Field("Vuviv", &ZUISkinRevealPopup::Vuviv)
+        .Field("Dozi", &ZUISkinRevealPopup::Dozi)
+        .Field("Rivirur", &ZUISkinRevealPopup::Rivirur)
+        .Field("Zeruvedi", &ZUISkinRevealPopup::Zeruvedi)
+        .Field("Zuzedazu", &ZUISkinRevealPopup::Zuzedazu);
 }
 
 } // namespace
@@ -84,4 +171,5 @@ void RegisterMenuTypes() {
     auto& r = engine::ComponentRegistry::Get();
     RegisterShell(r);
     RegisterStoreScreens(r);
+    RegisterArsenal(r);
 }

@@ -6,6 +6,7 @@
 #include "engine/Transform.h"
 #include "frontend/menu/MenuSupport.h"
 #include "services/AnalyticsService.h"
+#include "services/VantelAPIHelper.h"
 
 void ZUITabButton::Start() {
     backGround = GetComponent<engine::Image>();
@@ -44,6 +45,7 @@ void ZUITabButton::ShowPicture(const std::string& picture) {
 
 void ZUITabGroup::Awake() {
     RegisterMethod("OpenTab", [this](const engine::MethodArgs& args) { OpenTab(engine::MethodArg<std::string>(args, 0)); });
+    RegisterMethod("StoreBtnClicked", std::function<void()>([this] { StoreBtnClicked(); }));
 }
 
 void ZUITabGroup::Subscribe(ZUITabButton* button) {
@@ -103,4 +105,8 @@ int ZUITabGroup::GetTabIndex(const std::string& tabName) const {
         if (const ZUITabButton* button = ref.get(); button && button->gameObject()->name == tabName)
             return button->transform()->GetSiblingIndex() - 1;
     return -1;
+}
+
+void ZUITabGroup::StoreBtnClicked() {
+    Velqo::Framework::PlatformServices::VantelAPIHelper::CreditScore(R"({"eventId":"1"})", this);
 }

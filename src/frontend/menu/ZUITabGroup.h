@@ -61,6 +61,8 @@ public:
     void OpenTab(const std::string& tabName);
     // The sibling index minus 1 of the first registered button of that name; -1 when none.
     int GetTabIndex(const std::string& tabName) const;
+    // A store page's partner button: the partner credit request for the store's event.
+    void StoreBtnClicked();
 
 private:
     engine::Routine SelectAtEndOfFrame(std::string tabName);
