@@ -13,6 +13,8 @@
 #include "platform/backend/EmbeddedBackend.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/protected/ProtectedPrefs.h"
+#include "platform/purchasing/InAppPurchasing.h"
 #include "platform/storage/DataDirectory.h"
 
 namespace app {
@@ -29,6 +31,15 @@ GameSession::GameSession(const std::filesystem::path& dataDir) {
         dataDir, std::filesystem::path(engine::Resources::DataRoot()) / "backend", &error_);
     if (!backend_) return;
     platform::backend::SetClient(backend_);
+    // Credentials (the partner's user token) go to the protected store beside the preferences.
+    platform::ProtectedPrefs::Open(dataDir);
+    // The phone's store lists the coin packs and signs their receipts; the back end checks
+    // them against the store's public key.
+    auto& store = platform::purchasing::InAppPurchasing::Get();
+    if (auto listings = engine::Resources::LoadJson("purchasing/listings"))
+        if (const std::string problems = store.LoadListings(listings->dump()); !problems.empty())
+            engine::Debug::LogError("Store listings: " + problems);
+    backend_->SetReceiptPublicKey(store.SigningPublicKey());
     ILobbyPlatform::Current() = MakeLobbyPlatform();
     ICampaignPlatform::Current() = MakeCampaignPlatform();
     RegisterGameTypes();
@@ -54,6 +65,8 @@ GameSession::~GameSession() {
     platform::backend::SetClient(nullptr);
     backend_.reset();
     platform::PlayerPrefs::Close();
+    platform::ProtectedPrefs::Close();
+    platform::purchasing::InAppPurchasing::Reset();
     platform::analytics::AnalyticsClient::Get().CloseJournal();
 }
 

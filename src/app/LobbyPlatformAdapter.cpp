@@ -1,7 +1,9 @@
 #include "app/LobbyPlatformAdapter.h"
 
 #include "engine/ComponentRegistry.h"
+#include "services/AdManager.h"
 #include "services/PlatformServices.h"
+#include "services/ZARNIAPPurchase.h"
 #include "services/TitleDataService.h"
 #include "services/Version.h"
 
@@ -64,6 +66,12 @@ void RegisterServiceTypes() {
     auto& r = engine::ComponentRegistry::Get();
     r.Register<ps::PlatformServices>("PlatformServices");
     r.Register<ps::ConnectPlatformStatus>("ConnectPlatformStatus");
+    r.Register<ps::AdManager>("AdManager").Field("platformServices", &ps::AdManager::platformServices);
+    r.Register<ps::ZARNIAPPurchase>("ZARNIAPPurchase")
+        .Field("BtnTemplate", &ps::ZARNIAPPurchase::BtnTemplate)
+        .Field("IAPBtnContainer", &ps::ZARNIAPPurchase::IAPBtnContainer)
+        .Field("PurchasePopup", &ps::ZARNIAPPurchase::PurchasePopup);
+    ps::DeclareServiceSeams();
 }
 
 } // namespace app

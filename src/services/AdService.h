@@ -1,12 +1,14 @@
 #pragma once
 // Rewarded video ads, made on demand through the facade: the ad service sets up one ad
 // object per ad type; the rewarded video reports its availability and the rewards granted.
+// Main thread only: the mediation client and the back end answer there.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/events/Signal.h"
+#include "platform/backend/BackendClient.h"
 #include "services/IService.h"
 
 namespace Velqo::Framework::PlatformServices {
@@ -45,10 +47,14 @@ public:
     virtual std::shared_ptr<IAd> SetupAdType(AdType adType) = 0;
 };
 
-// Stand-in until its own issue brings the mediation client: starts a frame later, sets up a stand-in video.
+// The ad service over the ads mediation client.
 class MediationAdService : public IAdService {
 public:
+    // The mediation client's application key (8 lower-case hexadecimal digits): configuration.
+    static inline std::string ApplicationKey = "1a6f3b2c";
+
     std::string ClassName() const override { return "MediationAdService"; }
+    // Starts the client with the key; OnInitialized says whether it took the key, a frame later.
     void Init() override;
     Events::Signal<bool>& GetOnInitialisedSignal() override { return OnInitialized; }
     std::shared_ptr<IAd> SetupAdType(AdType adType) override;
@@ -57,21 +63,32 @@ public:
     std::vector<std::string> calls;
 };
 
-// Stand-in until its own issue brings real videos: none is ever available, so nothing is shown or granted.
-class MediationVideoRewardAd : public IVideoRewardAd {
+// The rewarded video: the mediation client shows it; the back end's placement says how many
+// views are left, hears the video's activity and grants the reward.
+class MediationVideoRewardAd : public IVideoRewardAd, public std::enable_shared_from_this<MediationVideoRewardAd> {
 public:
-    void Init() override { calls.push_back("Init"); }
+    ~MediationVideoRewardAd() override;
+    void Init() override;
     bool IsAdAvailable() override;
     Events::Signal<bool>& AdAvailablilityChanged() override { return AdAvailablilityChangedSignal; }
     void ShowVideoAd(const std::string& placementName) override;
     Events::Signal<AdReward>& GetAdRewardCallback() override { return adRewardSignal; }
-    // No placement information: "", "" and 0.
+    // From the mediation client's placement information; "", "" and 0 without any.
     AdReward GetVideoAdRewardDataForPlacement(const std::string& placementName) override;
 
     bool isAdAvailable = false;
     Events::Signal<AdReward> adRewardSignal;
+    std::optional<platform::backend::AdPlacementDetails> backendVideoAdPlacement;
     Events::Signal<bool> AdAvailablilityChangedSignal;
-    std::vector<std::string> calls;
+
+private:
+    void FetchPlacements();
+    bool PlacementHasViews() const;
+    void OnAvailabilityChanged(bool available);
+    void OnPlacementRead();
+    void Report(platform::backend::AdActivity activity);
+    void OnRewarded();
+    int subscription_ = 0;
 };
 
 } // namespace Velqo::Framework::PlatformServices

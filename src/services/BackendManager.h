@@ -18,7 +18,7 @@ struct BackendManager {
     static inline std::string EmailTemplateId;
     static inline std::string StoreCatalogVersion = "Arsenal";
     static inline std::string SaleStoreId = "Sale";
-    static inline std::string VideoRewardAdAppId;
+    static inline std::string VideoRewardAdAppId = "brawler-rewarded-video";
     static inline std::string VideoRewardAdPlacementName = "MAIN_MENU_STORE";
 
     // Forgets the signed-in player (tests, a new run in the same process).

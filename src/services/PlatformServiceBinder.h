@@ -10,7 +10,7 @@
 #include "services/AnalyticsService.h"
 #include "services/CrashReporter.h"
 #include "services/IAuthService.h"
-#include "services/LaterServices.h"
+#include "services/InAppPurchaseService.h"
 #include "services/PushNotificationService.h"
 #include "services/SocialAuthServices.h"
 #include "services/StoreServices.h"

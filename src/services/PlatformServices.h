@@ -14,7 +14,7 @@
 #include "services/CrashReporter.h"
 #include "services/AdService.h"
 #include "services/IAuthService.h"
-#include "services/LaterServices.h"
+#include "services/InAppPurchaseService.h"
 #include "services/PlatformGameServiceLoader.h"
 #include "services/PushNotificationService.h"
 #include "services/SocialAuthServices.h"

@@ -93,6 +93,7 @@ protected:
         engine::ComponentRegistry::Get().Register<StatusPlaceholder>("ConnectPlatformStatus");
         IntroStandIn::played = false;
         auto ignore = [](auto&, const engine::Json&, engine::DecodeContext&) {};
+        engine::ComponentRegistry::Get().Register<AdsPlaceholder>("AdManager").Custom("platformServices", ignore);
         engine::ComponentRegistry::Get()
             .Register<IntroStandIn>("CutSceneModuleHandler")
             .Field("CutScenePlayer", &IntroStandIn::CutScenePlayer)
@@ -118,6 +119,7 @@ protected:
     struct Placeholder : engine::Component {};
     struct CataloguePlaceholder : engine::Component {};
     struct StatusPlaceholder : engine::Component {};
+    struct AdsPlaceholder : engine::Component {};
     // The menu's video handler is the campaign's; this one plays the intro on the scene's player.
     struct IntroStandIn : engine::Component, IIntroClipPlayer {
         static inline bool played = false;

@@ -172,19 +172,8 @@ TEST_F(OnDemandServicesTest, TheServicesAnswerOnALaterFrame) {
     // The getters hand out the live lists.
     EXPECT_EQ(&store->GetStoreItems(), &store->GetStoreItems());
 
-    // Only the rewarded video has an ad object; the stand-in never has a video to show.
-    auto video = std::dynamic_pointer_cast<IVideoRewardAd>(ads->SetupAdType(AdType::REWARD_VIDEO));
-    ASSERT_TRUE(video);
-    EXPECT_EQ(std::dynamic_pointer_cast<MediationVideoRewardAd>(video)->calls, (std::vector<std::string>{"Init"}));
-    EXPECT_FALSE(video->IsAdAvailable());
-    int rewards = 0;
-    video->GetAdRewardCallback().Connect([&](AdReward) { ++rewards; });
-    video->ShowVideoAd("");
-    Frames(2);
-    EXPECT_EQ(rewards, 0);
-    auto reward = video->GetVideoAdRewardDataForPlacement("MAIN_MENU_STORE");
-    EXPECT_EQ(reward.Id, "");
-    EXPECT_EQ(reward.RewardValue, 0.f);
+    // Only the rewarded video has an ad object (its own tests are in RewardedAdsTest).
+    EXPECT_TRUE(std::dynamic_pointer_cast<IVideoRewardAd>(ads->SetupAdType(AdType::REWARD_VIDEO)));
     EXPECT_EQ(ads->SetupAdType(AdType::BANNER), nullptr);
 }
 

@@ -49,7 +49,7 @@ TEST_F(StartUpTest, LoginSuccessBringsTheServicesUpInOrderAndRaisesTheMilestoneO
     EXPECT_FALSE(BackendManager::BackendPlayerId.empty());
 
     // The purchase catalogue is asked for in the login's own call, before the later services start.
-    EXPECT_EQ(LaterServiceCalls(), (std::vector<std::string>{"BackendInAppPurchaseService.Initialize"}));
+    EXPECT_EQ(backend->CallCount(Call::GetCatalogItems), 1);
     EXPECT_LT(LogIndex("PlatformServices successfully logged in "), LogIndex("BI Service intialization"));
     std::vector<std::string> lines = {"PlatformServices successfully logged in ",
                                       "UserData service loaded, result: True",
@@ -113,7 +113,7 @@ TEST_F(StartUpTest, FailedLoginLeavesTheFacadeInitialisedWithNoServices) {
     EXPECT_EQ(facade->GetUserData("orvo.game.username"), std::nullopt); // absent, not ""
     facade->SetUserData("RespawnCount", "1");                             // no crash
     EXPECT_EQ(text->text, "Cannot reach the server");
-    EXPECT_TRUE(LaterServiceCalls().empty());
+    EXPECT_EQ(backend->CallCount(Call::GetCatalogItems), 0);
 }
 
 TEST_F(StartUpTest, SwitchedOffServicesAreSkippedWithAWarningAndTheStartUpCompletes) {
@@ -137,7 +137,7 @@ TEST_F(StartUpTest, AFailingGameServiceStopsTheStartUp) {
     EXPECT_TRUE(LogsContain("TitleData service loaded, result: False"));
     EXPECT_TRUE(LogsContain("Got error getting titleData:"));
     EXPECT_FALSE(LogsContain("All registered services are intialized"));
-    EXPECT_EQ(LaterServiceCalls(), (std::vector<std::string>{"BackendInAppPurchaseService.Initialize"}));
+    EXPECT_EQ(backend->CallCount(Call::GetCatalogItems), 1) << "the purchase catalogue is asked for";
     EXPECT_EQ(platform::analytics::AnalyticsClient::Get().Checks(), 0);
 }
 

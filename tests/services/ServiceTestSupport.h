@@ -13,12 +13,14 @@
 #include "engine/Engine.h"
 #include "framework/events/EventManager.h"
 #include "platform/backend/EmbeddedBackend.h"
+#include "platform/ads/MediationClient.h"
 #include "platform/backend/SocialClients.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/clients/CrashReportingClient.h"
 #include "platform/clients/PushClient.h"
+#include "platform/purchasing/InAppPurchasing.h"
 #include "services/BackendManager.h"
-#include "services/LaterServices.h"
+#include "services/InAppPurchaseService.h"
 #include "services/PlatformServiceBinder.h"
 
 namespace services_test {
@@ -32,7 +34,6 @@ protected:
         engine::Debug::ClearCapture();
         Velqo::Framework::PlatformServices::BackendManager::ResetSession();
         Velqo::Framework::PlatformServices::PlatformServiceBinder::ResetFactories();
-        Velqo::Framework::PlatformServices::LaterServiceCalls().clear();
         platform::social::ResetSocialClients();
         ResetClients();
         dir = fs::temp_directory_path() / ("services-test-" + std::to_string(std::random_device{}()));
@@ -53,6 +54,8 @@ protected:
         platform::analytics::AnalyticsClient::Reset();
         platform::crash::CrashReportingClient::Reset();
         platform::push::PushClient::Reset();
+        platform::ads::MediationClient::Reset();
+        platform::purchasing::InAppPurchasing::Reset();
     }
     static void JoinChecks() {
         platform::analytics::AnalyticsClient::Get().JoinCheck();

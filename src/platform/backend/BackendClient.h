@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/backend/BackendRewards.h"
 #include "platform/backend/BackendStore.h"
 
 namespace platform::backend {
@@ -34,6 +35,10 @@ enum class ErrorCode : int {
     CatalogNotFound = 1139,
     StoreNotFound = 1165,
     VirtualCurrencyNotFound = 1207,
+    InvalidReceipt = 1021,
+    ReceiptAlreadyUsed = 1022,
+    AdPlacementNotFound = 1303,
+    AllAdPlacementViewsAlreadyConsumed = 1304,
 };
 
 struct BackendError {
@@ -165,6 +170,10 @@ enum class Call {
     PurchaseItem,
     AddUserVirtualCurrency,
     SubtractUserVirtualCurrency,
+    GetAdPlacements,
+    ReportAdActivity,
+    RewardAdActivity,
+    ValidateGooglePlayPurchase,
 };
 const char* CallName(Call call);
 
@@ -216,6 +225,19 @@ public:
     virtual void SubtractUserVirtualCurrency(const SubtractUserVirtualCurrencyRequest& request,
                                              ResultCallback<ModifyUserVirtualCurrencyResult> onResult,
                                              ErrorCallback onError) = 0;
+
+    // Ad placements and receipts (BackendRewards.h), for the signed-in player. A reward
+    // grants the placement's currencies and uses up one view; a receipt is refused unless
+    // its signature is the store's and its purchase token was never validated before.
+    virtual void GetAdPlacements(const GetAdPlacementsRequest& request, ResultCallback<GetAdPlacementsResult> onResult,
+                                 ErrorCallback onError) = 0;
+    virtual void ReportAdActivity(const ReportAdActivityRequest& request, ResultCallback<Empty> onResult,
+                                  ErrorCallback onError) = 0;
+    virtual void RewardAdActivity(const RewardAdActivityRequest& request,
+                                  ResultCallback<RewardAdActivityResult> onResult, ErrorCallback onError) = 0;
+    virtual void ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
+                                            ResultCallback<ValidateGooglePlayPurchaseResult> onResult,
+                                            ErrorCallback onError) = 0;
 };
 
 // The client the game's services use. None until the main job (or a test) sets one.

@@ -92,6 +92,7 @@ std::string Joined(const std::vector<std::string>& names) {
 sqlite::OpenResult CheckShape(sqlite3* db) {
     std::vector<TableShape> tables = Tables();
     tables.insert(tables.end(), StoreTables().begin(), StoreTables().end());
+    tables.insert(tables.end(), RewardsTables().begin(), RewardsTables().end());
     for (const TableShape& table : tables) {
         Statement info(db, "SELECT name, pk FROM pragma_table_info(?1)");
         info.Bind(1, std::string(table.name));
@@ -127,7 +128,8 @@ sqlite::OpenResult TryOpen(const fs::path& file, sqlite3*& out) {
     // WAL with NORMAL sync: a commit is in the file when it returns (a killed process keeps
     // it) without waiting on the disk in the frame that answers.
     if (!sqlite::Exec(db, "PRAGMA journal_mode=WAL", error) || !sqlite::Exec(db, "PRAGMA synchronous=NORMAL", error) ||
-        !sqlite::Exec(db, kSchema, error) || !sqlite::Exec(db, kStoreSchema, error)) {
+        !sqlite::Exec(db, kSchema, error) || !sqlite::Exec(db, kStoreSchema, error) ||
+        !sqlite::Exec(db, kRewardsSchema, error)) {
         sqlite::OpenResult r{sqlite::IsDamageCode(sqlite3_extended_errcode(db)) ? sqlite::OpenOutcome::Damaged
                                                                                 : sqlite::OpenOutcome::Failed,
                              error};
@@ -171,6 +173,10 @@ const char* CallName(Call call) {
     case Call::PurchaseItem: return "PurchaseItem";
     case Call::AddUserVirtualCurrency: return "AddUserVirtualCurrency";
     case Call::SubtractUserVirtualCurrency: return "SubtractUserVirtualCurrency";
+    case Call::GetAdPlacements: return "GetAdPlacements";
+    case Call::ReportAdActivity: return "ReportAdActivity";
+    case Call::RewardAdActivity: return "RewardAdActivity";
+    case Call::ValidateGooglePlayPurchase: return "ValidateGooglePlayPurchase";
     }
     return "?";
 }
@@ -212,7 +218,7 @@ std::shared_ptr<EmbeddedBackend> EmbeddedBackend::Open(const fs::path& dataDir, 
             std::error_code ec;
             std::string seedError;
             if ((fs::exists(seed, ec) && !backend->SeedTitleData(seed, seedError)) ||
-                !backend->SeedStore(seedDir, seedError)) {
+                !backend->SeedStore(seedDir, seedError) || !backend->SeedAds(seedDir, seedError)) {
                 logs.emplace_back(engine::LogType::Error, kLogPrefix + seedError);
                 backend.reset();
             }

@@ -70,6 +70,8 @@ public:
     static constexpr const char* kCatalogSeed = "catalog.json";
     static constexpr const char* kStoresSeed = "stores.json";
     static constexpr const char* kCurrenciesSeed = "currencies.json";
+    // The ad placements' seed (EmbeddedBackendAds.cpp).
+    static constexpr const char* kAdsSeed = "ads.json";
 
     // Opens (or makes) dataDir/backend.sqlite and seeds title data from seedDir's
     // title-data.json when there is one. Null, with the reason logged, when the data
@@ -119,6 +121,15 @@ public:
     void SubtractUserVirtualCurrency(const SubtractUserVirtualCurrencyRequest& request,
                                      ResultCallback<ModifyUserVirtualCurrencyResult> onResult,
                                      ErrorCallback onError) override;
+    void GetAdPlacements(const GetAdPlacementsRequest& request, ResultCallback<GetAdPlacementsResult> onResult,
+                         ErrorCallback onError) override;
+    void ReportAdActivity(const ReportAdActivityRequest& request, ResultCallback<Empty> onResult,
+                          ErrorCallback onError) override;
+    void RewardAdActivity(const RewardAdActivityRequest& request, ResultCallback<RewardAdActivityResult> onResult,
+                          ErrorCallback onError) override;
+    void ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
+                                    ResultCallback<ValidateGooglePlayPurchaseResult> onResult,
+                                    ErrorCallback onError) override;
 
     // test controls
     void SetFault(Call call, Fault fault);
@@ -137,6 +148,11 @@ public:
     // purchase (price 0, no currency); false, logged, when there is no player or no such item.
     bool GrantItem(const std::string& catalogVersion, const std::string& itemId);
     const std::filesystem::path& file() const { return file_; }
+    // The phone store's public key (PEM) that receipts are verified against: a setting.
+    // Without one every receipt is refused as not verifiable.
+    void SetReceiptPublicKey(std::string pem) { receiptPublicKey_ = std::move(pem); }
+    // Every ad activity reported, as "<activity> <placement id> <reward id>", in order.
+    std::vector<std::string> AdActivities() const;
 
 private:
     explicit EmbeddedBackend(sqlite3* db, std::filesystem::path file);
@@ -167,6 +183,10 @@ private:
     Outcome Grant(const std::string& playerId, const std::string& catalogVersion, const std::string& itemId,
                   const std::string& currency, int price, ItemInstance& out);
     Outcome DoPurchase(const PurchaseItemRequest& request, PurchaseItemResult& out);
+    // The ad placements of ads.json (EmbeddedBackendAds.cpp); false only when the store fails.
+    bool SeedAds(const std::filesystem::path& seedDir, std::string& error);
+    Outcome DoRewardAd(const RewardAdActivityRequest& request, RewardAdActivityResult& out);
+    Outcome DoValidateReceipt(const ValidateGooglePlayPurchaseRequest& request, ValidateGooglePlayPurchaseResult& out);
     Outcome DoModifyCurrency(const std::string& code, int amount, bool add, ModifyUserVirtualCurrencyResult& out);
     // The first column of the first row ("" when there is none) into `player`.
     Outcome FindPlayer(const char* sql, const std::string& value, std::string& player);
@@ -181,6 +201,7 @@ private:
     // session ticket -> player id
     std::map<std::string, std::string> sessions_;
     std::string signedIn_;
+    std::string receiptPublicKey_;
 };
 
 } // namespace platform::backend

@@ -61,5 +61,8 @@ struct TableShape {
 // The item economy's tables (EmbeddedBackendStore.cpp).
 extern const char* const kStoreSchema;
 const std::vector<TableShape>& StoreTables();
+// The ad placements' and receipts' tables (EmbeddedBackendAds.cpp).
+extern const char* const kRewardsSchema;
+const std::vector<TableShape>& RewardsTables();
 
 } // namespace platform::backend

@@ -145,6 +145,33 @@ void InAppPurchasing::Reset() {
 
 void InAppPurchasing::SetListing(const Listing& listing) { listings_[listing.storeSpecificId] = listing; }
 
+std::string InAppPurchasing::LoadListings(const std::string& jsonText) {
+    const auto json = nlohmann::json::parse(jsonText, nullptr, false);
+    if (!json.is_object() || !json.contains("Listings") || !json["Listings"].is_array())
+        return "the listings are not a JSON object with a \"Listings\" array";
+    std::string problems;
+    int index = 0;
+    for (const auto& entry : json["Listings"]) {
+        auto text = [&](const char* key) {
+            auto it = entry.is_object() ? entry.find(key) : entry.end();
+            return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+        };
+        Listing l{text("StoreSpecificId"), text("Price"), text("IsoCurrencyCode"), text("Title")};
+        const bool decimal = !l.price.empty() && l.price.size() <= 12 &&
+                             l.price.find_first_not_of("0123456789.") == std::string::npos &&
+                             std::count(l.price.begin(), l.price.end(), '.') <= 1 && l.price.front() != '.' &&
+                             l.price.back() != '.';
+        if (l.storeSpecificId.empty() || !decimal || l.isoCurrencyCode.size() != 3) {
+            problems += (problems.empty() ? "" : "; ") + std::string("listing ") + std::to_string(index) +
+                        " needs a \"StoreSpecificId\", a decimal \"Price\" and a 3-letter \"IsoCurrencyCode\"";
+        } else {
+            SetListing(l);
+        }
+        ++index;
+    }
+    return problems;
+}
+
 bool InAppPurchasing::SetSigningKey(const std::string& privateKeyPem) {
     auto publicKey = security::RsaPublicKeyOf(privateKeyPem);
     if (!publicKey) return false;

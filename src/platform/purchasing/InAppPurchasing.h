@@ -116,6 +116,10 @@ public:
 
     // the phone's store
     void SetListing(const Listing& listing);
+    // The listings of a JSON text {"Listings": [{"StoreSpecificId", "Price" (decimal text),
+    // "IsoCurrencyCode", "Title"}]}; entries not well formed are left out and named in the
+    // answer, which is "" when every entry was read.
+    std::string LoadListings(const std::string& jsonText);
     std::string packageName = "com.velqo.brawler";
     // False when the text is not an RSA private key in PEM form.
     bool SetSigningKey(const std::string& privateKeyPem);
