@@ -117,7 +117,7 @@ TEST_F(MenuStore, TilesShowPricesSalePricesStruckThroughAndOwnedState) {
     std::erase_if(items, [](const ps::StoreItem& i) { return i.ItemId == kTigerClub; });
     Store()->LoadArsenalItems();
     Frames(2);
-    EXPECT_EQ(ui.Find(Tile(kTigerClub)), nullptr);
+    EXPECT_FALSE(Shown(Tile(kTigerClub)));
     EXPECT_TRUE(Shown(Tile(kFirePipe)));
 }
 

@@ -45,8 +45,7 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         ASSERT_NE(music, nullptr) << "the boot scene's music manager lives on";
         // What the menu still waits for: pieces the game doesn't have yet.
         EXPECT_EQ(UnboundNames(Seams::Where::Menu),
-                  (std::vector<std::string>{"MatchHooks::GameText", "kv_LobbyUI::NameFilter", "IResourceTile",
-                                            "IPurchasePopup"}));
+                  (std::vector<std::string>{"MatchHooks::GameText", "kv_LobbyUI::NameFilter"}));
         // The boot scene silences the log, as a release build does; the level's report is read here.
         engine::Debug::loggerEnabled() = true;
         engine::Debug::ClearCapture();

@@ -3,6 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "frontend/menu/ButtonClickManager.h"
+#include "frontend/menu/MainMenuAdsUIHandler.h"
 #include "frontend/menu/MainMenuShell.h"
 #include "frontend/menu/ZUIResourceTile.h"
 #include "frontend/menu/ZUIArsenalPopup.h"
@@ -92,6 +93,11 @@ void RegisterStoreScreens(engine::ComponentRegistry& r) {
         .Field("TitleText", &ZARNCoinPack::TitleText)
         .Field("BtnText", &ZARNCoinPack::BtnText)
         .Field("BuyBtn", &ZARNCoinPack::BuyBtn);
+    r.Register<MainMenuAdsUIHandler>("MainMenuAdsUIHandler")
+        .Field("rewardValue", &MainMenuAdsUIHandler::rewardValue)
+        .Field("rewardImage", &MainMenuAdsUIHandler::rewardImage)
+        .Field("DisableOverlay", &MainMenuAdsUIHandler::DisableOverlay)
+        .Field("CoinObj", &MainMenuAdsUIHandler::CoinObj);
     r.Register<ZUICurrency>("ZUICurrency")
         .Field("SoftCurrencyText", &ZUICurrency::SoftCurrencyText)
         .Field("HardCurrencyText", &ZUICurrency::HardCurrencyText);

@@ -222,7 +222,6 @@ void ZUIArsenalTab::CloseItemPopup() {
 void ZUIArsenalTab::ShowShortfall(float shortfall, bool isCoinPurchase) {
     ZUIPurchasePopup* popup = PurchasePopupUI.get();
     if (!popup) return;
-    popup->gameObject()->SetActive(true);
     popup->SetupUnsuccessfulPurchase(MenuSupport::NumberText(shortfall), isCoinPurchase);
 }
 

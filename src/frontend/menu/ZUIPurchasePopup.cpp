@@ -14,6 +14,7 @@ void ZUIPurchasePopup::ShowPartnerPieces(bool show) {
 }
 
 void ZUIPurchasePopup::SetupUnsuccessfulPurchase(const std::string& costString, bool isCoinPurchase) {
+    gameObject()->SetActive(true);
     SetText(HeaderText.get(), "NOT ENOUGH CURRENCY");
     SetActive(ContextSuccess, false);
     SetActive(ContextNotEnough, true);
@@ -26,6 +27,7 @@ void ZUIPurchasePopup::SetupUnsuccessfulPurchase(const std::string& costString, 
 }
 
 void ZUIPurchasePopup::SetupSuccessfulPurchase() {
+    gameObject()->SetActive(true);
     SetText(HeaderText.get(), "SUCCESS");
     SetActive(ContextSuccess, true);
     SetActive(ContextNotEnough, false);
@@ -45,6 +47,7 @@ void ZUIPurchasePopup::UpdateTextWithPlayerName(const std::string& playerName) {
 
 void ZUIPurchasePopup::ShowVantelPopup(const std::string& messageText) {
     engine::Debug::Log("Showing Vantel Popup");
+    gameObject()->SetActive(true);
     SetText(HeaderText.get(), "VANTEL");
     ShowPartnerPieces(true);
     SetText(VantelText.get(), messageText);

@@ -8,8 +8,9 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "services/CoinPackSeams.h"
 
-class ZUIPurchasePopup : public engine::Component {
+class ZUIPurchasePopup : public engine::Component, public Velqo::Framework::PlatformServices::IPurchasePopup {
 public:
     static constexpr const char* kAcknowledgement =
         "THANK YOU (PLAYER NAME) FOR YOUR PURCHASE. TOKENS ARE CREDITED TO YOUR ACCOUNT.";
@@ -30,9 +31,10 @@ public:
     engine::Ref<engine::Button> CloseBtn;
     engine::Ref<engine::Button> VantelCloseBtn;
 
-    void SetupSuccessfulPurchase();
+    // Each form shows the popup.
+    void SetupSuccessfulPurchase() override;
     void SetupUnsuccessfulPurchase(const std::string& costString, bool isCoinPurchase);
-    void ShowVantelPopup(const std::string& messageText);
+    void ShowVantelPopup(const std::string& messageText) override;
     // The thanks with the player's name in it, shown as written.
     void UpdateTextWithPlayerName(const std::string& playerName);
 

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
+#include "engine/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "frontend/menu/MenuSupport.h"
 
 CoinPackTags CoinPackTags::Parse(const std::string& customData) {
@@ -45,6 +47,9 @@ void ZUIResourceTile::SetCoinPackText(int itemIndex, const std::string& prefix, 
         if (engine::Text* offer = ExtraOfferText.get())
             if (const auto star = offer->text.find('*'); star != std::string::npos)
                 offer->text.replace(star, 1, std::to_string(tags.Discount));
+    engine::Transform* parent = transform()->parent();
+    MenuSupport::PlaceInGrid(GetComponent<engine::RectTransform>(), itemIndex,
+                             parent ? parent->gameObject()->GetComponent<engine::RectTransform>() : nullptr);
     if (itemIndex > 0 && static_cast<size_t>(itemIndex) < CoinImageRefs.size())
         if (engine::Image* coin = CoinImage.get()) coin->sprite = CoinImageRefs[static_cast<size_t>(itemIndex)];
 }

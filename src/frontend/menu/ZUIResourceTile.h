@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "services/CoinPackSeams.h"
 
 // The tags a pack's custom data JSON carries; absent or malformed ones read false and 0.
 struct CoinPackTags {
@@ -18,7 +19,7 @@ struct CoinPackTags {
     static CoinPackTags Parse(const std::string& customData);
 };
 
-class ZUIResourceTile : public engine::Component {
+class ZUIResourceTile : public engine::Component, public Velqo::Framework::PlatformServices::IResourceTile {
 public:
     engine::Ref<engine::Text> TitleText;
     engine::Ref<engine::Text> BtnText;
@@ -31,9 +32,15 @@ public:
     engine::Ref<engine::Text> prefixText;
     std::vector<std::string> CoinImageRefs; // pictures by pack index
 
-    // Index 0 keeps the scene's coin picture.
+    // Index 0 keeps the scene's coin picture; the tile takes the index-th place of its
+    // container's grid.
     void SetCoinPackText(int itemIndex, const std::string& prefix, const std::string& price, const std::string& productName,
                          const std::string& customData);
+    void SetCoinPackText(int itemIndex, const std::string& prefix, const std::string& price,
+                         const Velqo::Framework::PlatformServices::StoreProduct& product) override {
+        SetCoinPackText(itemIndex, prefix, price, product.Name, product.CustomData);
+    }
+    engine::Button* BuyButton() override { return BuyBtn.get(); }
 };
 
 class ZARNCoinPack : public engine::Component {
