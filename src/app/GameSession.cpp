@@ -10,6 +10,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "framework/match/MatchHooks.h"
+#include "frontend/inventory/Inventory.h"
 #include "platform/backend/EmbeddedBackend.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -46,6 +47,11 @@ GameSession::GameSession(const std::filesystem::path& dataDir) {
     // The menu and the game manager read the tutorial's completion and replay switch.
     MatchHooks::IsTutorialComplete() = [] { return TutorialHandler::IsTutorialComplete(); };
     MatchHooks::ForceTutorial() = [] { return TutorialHandler::ForceTutorial; };
+    // A level's player is made from the equipped character skin's look.
+    MatchHooks::EquippedCharacterSkin() = [] {
+        const Inventory* inventory = engine::FindObjectOfType<Inventory>();
+        return inventory ? inventory->EquippedCharacterSkin() : std::string();
+    };
     // The menu and every level say which of their seams nothing binds, once per name.
     engine::SceneManager::AddSceneLoadedListener([](engine::Scene& scene) {
         if (const auto where = SeamsOf(scene.name)) Seams::LogUnbound(*where);

@@ -165,7 +165,7 @@ struct EquippedItem {
 class IEquippedInventory {
 public:
     virtual ~IEquippedInventory() = default;
-    virtual std::vector<EquippedItem> EquippedItems() const = 0;
+    virtual std::vector<EquippedItem> GetEquippedItems() const = 0;
 };
 
 namespace PlayerHooks {

@@ -12,7 +12,7 @@ void SkinComponent::OnEnable() {
     inventory = FindImplementation<IEquippedInventory>();
     IEquippedInventory* items = inventory.get();
     if (!items) return;
-    for (const EquippedItem& item : items->EquippedItems()) {
+    for (const EquippedItem& item : items->GetEquippedItems()) {
         switch (item.ItemType) {
         case InventoryItemType::WEAPON_CLUB: ReplaceClubWithSkin(item.EquipGameObject); break;
         case InventoryItemType::WEAPON_AXE: ReplaceAxeWithSkin(item.EquipGameObject); break;

@@ -55,12 +55,12 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         // The level's own copy of the music manager gave way to the boot scene's.
         EXPECT_EQ(engine::FindObjectsOfType<AudioManager>(), std::vector<AudioManager*>{music});
         // What a level still waits for, each bound by a piece the game doesn't have yet: the
-        // in-match HUD, crosshair, inventory, cover points, honor
-        // road, game texts, account client and developer tools.
+        // in-match HUD, crosshair, cover points, honor road, game texts, account client and
+        // developer tools.
         const std::vector<std::string> levelWaits{
-            "MatchHooks::EquippedCharacterSkin", "MatchHooks::GameText",
+            "MatchHooks::GameText",
             "MatchHooks::HonorFromScore", "IMatchHud", "IMatchCrosshair", "IMatchAccount",
-            "IWeaponHud", "IPlayerHud", "ICrosshair", "IEquippedInventory", "IScreenFade",
+            "IWeaponHud", "IPlayerHud", "ICrosshair", "IScreenFade",
             "IHudNotificationBar", "IPatrolPointSource", "IEnemyKillFeed",
             "IEnemyHitMarker", "IPauseMenuState", "IHonorRoad", "IOptionsCanvas",
             "CampaignHooks::LoadIgnoringMapProgressData"};

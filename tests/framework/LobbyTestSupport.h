@@ -90,6 +90,7 @@ protected:
         // catalogue and inventory); plain objects stand in.
         engine::ComponentRegistry::Get().Register<Placeholder>("PlatformServices");
         engine::ComponentRegistry::Get().Register<CataloguePlaceholder>("Arsenal");
+        engine::ComponentRegistry::Get().Register<InventoryPlaceholder>("Inventory");
         engine::ComponentRegistry::Get().Register<StatusPlaceholder>("ConnectPlatformStatus");
         IntroStandIn::played = false;
         auto ignore = [](auto&, const engine::Json&, engine::DecodeContext&) {};
@@ -118,6 +119,7 @@ protected:
     // One type per name: the registry keeps one name per type.
     struct Placeholder : engine::Component {};
     struct CataloguePlaceholder : engine::Component {};
+    struct InventoryPlaceholder : engine::Component {};
     struct StatusPlaceholder : engine::Component {};
     struct AdsPlaceholder : engine::Component {};
     // The menu's video handler is the campaign's; this one plays the intro on the scene's player.

@@ -1,7 +1,5 @@
 // The store catalogue model: reading the catalogue at sign-in, the sale pass and purchases,
 // against the embedded back end answering on later frames.
-#include <sqlite3.h>
-
 #include "FrontendFixture.h"
 #include "frontend/store/PurchaseItem.h"
 #include "platform/clients/AnalyticsClient.h"
@@ -21,13 +19,6 @@ protected:
         }, nullptr);
         Frames(1);
         return balance.value_or(-1);
-    }
-    bool Sql(const std::string& sql) {
-        sqlite3* db = nullptr;
-        const bool ok = sqlite3_open(backend->file().c_str(), &db) == SQLITE_OK &&
-                        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        return ok;
     }
     // The store analytics sent since `from`: "<event> gold=<g> silver=<s>" or "<event> <amount>".
     static std::vector<std::string> StoreEvents(size_t from) {

@@ -21,7 +21,7 @@ using Velqo::Framework::Combat::WeaponVariant;
 class TestInventory : public engine::Component, public IEquippedInventory {
 public:
     std::vector<EquippedItem> items;
-    std::vector<EquippedItem> EquippedItems() const override { return items; }
+    std::vector<EquippedItem> GetEquippedItems() const override { return items; }
 };
 
 class Skins : public PlayerLevel {

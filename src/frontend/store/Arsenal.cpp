@@ -44,6 +44,15 @@ void Arsenal::OnEnable() {
         engine::Debug::LogError("Arsenal : there is no PlatformServices on " + gameObject()->name +
                                 "; the catalogue is not read");
     }
+    LinkInventory();
+}
+
+// The inventory may be added after this component (in code): it is looked for again at Start.
+void Arsenal::Start() {
+    if (!inventoryObj) LinkInventory();
+}
+
+void Arsenal::LinkInventory() {
     inventoryObj = gameObject()->GetComponent<Inventory>();
     if (inventoryObj) inventoryObj->InventoryLoaded.Add({this, &Arsenal::UpdateArsenalItemsOnInventoryLoaded});
 }

@@ -44,6 +44,7 @@ public:
     engine::Ref<Inventory> inventoryObj;
 
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
     // The sale pass, once the catalogue and the sale store are both in.
     void Update() override;
@@ -93,6 +94,7 @@ public:
 
 private:
     void ConnectLogin();
+    void LinkInventory();
     void OnFacadeInitialized();
     void OnLoginSuccess();
     void OnSaleStoreInitialized(bool status);
