@@ -12,6 +12,7 @@
 #include "combat/WeaponVariant.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/settings/kv_GameData.h"
+#include "player/SkinComponent.h"
 #include "player/kv_Gun.h"
 #include "player/kv_GunManager.h"
 #include "frontend/menu/MainMenuAdsUIHandler.h"
@@ -66,30 +67,29 @@ std::string MenuStorePilot::Balances() const {
     return "coins " + std::to_string(Coins()) + ", diamonds " + std::to_string(Diamonds());
 }
 
+void MenuStorePilot::OpenTab(const std::string& tab, const std::string& what, Stage next, Stage otherwise) {
+    if (Click(kTabs + tab)) {
+        say_("autopilot: opened " + what + " (" + Balances() + ")");
+        Next(next);
+    } else if (!Waiting(5.f)) {
+        PassOver(what + " cannot be opened", otherwise);
+    }
+}
+
 bool MenuStorePilot::Step() {
     switch (step_) {
     case Stage::OpenResources:
         // The balances are on the bar once the currency service answered.
         if (const auto* bar = ui_.Get<ZUICurrency>(kHome + "/CurrencyBar"); bar && bar->Currencies().empty() && Waiting(30.f))
             break;
-        if (Click(kTabs + "Resources")) {
-            say_("autopilot: opened the coin packs (" + Balances() + ")");
-            Next(Stage::WatchVideo);
-        } else if (!Waiting(5.f)) {
-            PassOver("the coin packs do not open", Stage::OpenArsenal);
-        }
+        OpenTab("Resources", "the coin packs", Stage::WatchVideo, Stage::OpenArsenal);
         break;
     case Stage::WatchVideo:
     case Stage::WaitReward: StepVideo(); break;
     case Stage::BuyPack:
     case Stage::WaitPack: StepPack(); break;
     case Stage::OpenArsenal:
-        if (Click(kTabs + "Arsenal")) {
-            say_("autopilot: opened the arsenal (" + Balances() + ")");
-            Next(Stage::BuyItem);
-        } else if (!Waiting(5.f)) {
-            PassOver("the arsenal does not open", Stage::Done);
-        }
+        OpenTab("Arsenal", "the arsenal", Stage::BuyItem, Stage::Done);
         break;
     case Stage::BuyItem:
     case Stage::WaitItem: StepBuyItem(); break;
@@ -231,13 +231,26 @@ bool MenuStorePilot::StepEquip() {
 
 // ---------------------------------------------------------------- the level
 
+namespace {
+std::string LookOf(const engine::GameObject* weapon) {
+    const auto* variant = weapon ? weapon->GetComponent<Velqo::Framework::Combat::WeaponVariant>() : nullptr;
+    if (!variant) return "none";
+    for (const auto& [name, value] : engine::EnumNames<Velqo::Framework::Combat::eWeaponVariant>())
+        if (value == variant->_WeaponVariant) return name;
+    return "none";
+}
+} // namespace
+
 void EquippedLookReport::Step() {
     kv_GameManager* game = kv_GameManager::Instance();
     engine::GameObject* player = game ? game->LocalPlayer.get() : nullptr;
     if (!player) return;
-    if (player != player_.get()) {
-        player_ = player;
-        say_("look: the player spawned as " + player->name);
+    if (!spawnReported_) {
+        spawnReported_ = true;
+        const auto* skins = player->GetComponentInChildren<SkinComponent>(true);
+        say_("look: the player spawned as " + player->name + ", club " + LookOf(skins ? skins->ClubGameObject.get() : nullptr) +
+             ", axe " + LookOf(skins ? skins->AxeGameObject.get() : nullptr) + ", pipe " +
+             LookOf(skins ? skins->PipeGameObject.get() : nullptr));
     }
     auto* guns = player->GetComponentInChildren<kv_GunManager>(true);
     kv_Gun* gun = guns ? guns->CurrentGun.get() : nullptr;
@@ -245,15 +258,13 @@ void EquippedLookReport::Step() {
     held_ = gun->gameObject();
     const kv_GameData* data = kv_GameData::Instance();
     const kv_GunInfo* info = data ? data->GetWeapon(gun->GunID) : nullptr;
-    if (!info || (info->Type != GunType::Danda && info->Type != GunType::Axe && info->Type != GunType::Pipe)) return;
-    const std::string kind = GunTypeName(info->Type);
-    if (!kindsSeen_.insert(kind).second) return;
-    const auto* variant = gun->GetComponent<Velqo::Framework::Combat::WeaponVariant>();
-    std::string look = "none";
-    if (variant)
-        for (const auto& [name, value] : engine::EnumNames<Velqo::Framework::Combat::eWeaponVariant>())
-            if (value == variant->_WeaponVariant) look = name;
-    say_("look: the player holds a " + kind + " as " + held_->name + ", look " + look);
+    const char* kind = !info                           ? nullptr
+                       : info->Type == GunType::Danda ? "club"
+                       : info->Type == GunType::Axe   ? "axe"
+                       : info->Type == GunType::Pipe  ? "pipe"
+                                                      : nullptr;
+    if (!kind || !kindsSeen_.insert(kind).second) return;
+    say_(std::string("look: the player holds the ") + kind + " " + held_->name + ", look " + LookOf(held_.get()));
 }
 
 } // namespace app

@@ -29,6 +29,7 @@ private:
     bool Waiting(float seconds);
     void Next(Stage stage);
     void PassOver(const std::string& why, Stage next);
+    void OpenTab(const std::string& tab, const std::string& what, Stage next, Stage otherwise);
     std::string Balances() const;
     int Coins() const;
     int Diamonds() const;
@@ -50,8 +51,9 @@ private:
     bool categoryOpened_ = false;
 };
 
-// What the store's purchase shows in a level: the model the player spawned as, and the look
-// of each melee weapon the first time the player holds one of its kind.
+// What the store's purchase shows in a level: the model the player first spawned as with the
+// looks of its club, axe and pipe, and the look of each melee weapon the first time the
+// player holds one of its kind.
 class EquippedLookReport {
 public:
     explicit EquippedLookReport(MenuStorePilot::Say say) : say_(std::move(say)) {}
@@ -60,7 +62,7 @@ public:
 
 private:
     MenuStorePilot::Say say_;
-    engine::Ref<engine::GameObject> player_;
+    bool spawnReported_ = false;
     engine::Ref<engine::GameObject> held_;
     std::set<std::string> kindsSeen_;
 };

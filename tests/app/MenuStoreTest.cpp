@@ -13,6 +13,8 @@
 #include "engine/Engine.h"
 #include "engine/animation/Animator.h"
 #include "frontend/inventory/Inventory.h"
+#include "frontend/menu/MainMenuAdsUIHandler.h"
+#include "frontend/menu/MainMenuSoldier.h"
 #include "frontend/menu/ZUIArsenalPopup.h"
 #include "frontend/menu/ZUIArsenalTab.h"
 #include "frontend/menu/ZUICurrency.h"
@@ -119,6 +121,11 @@ TEST_F(MenuStore, TilesShowPricesSalePricesStruckThroughAndOwnedState) {
     Frames(2);
     EXPECT_FALSE(Shown(Tile(kTigerClub)));
     EXPECT_TRUE(Shown(Tile(kFirePipe)));
+    // The new catalogue's sale pass runs again, and the tiles show its prices.
+    ASSERT_TRUE(StepUntil([&] { return Store()->IsSalePriceApplied; }));
+    Frames(1);
+    EXPECT_EQ(ui.ReadText(Tile(kFirePipe) + "GoldCard/TileHardCurrency"), "600");
+    EXPECT_TRUE(Shown(Tile(kFirePipe) + "GoldCard/TMPSlashedCurrency"));
 }
 
 TEST_F(MenuStore, APurchaseGoesFromTileToPopupToRevealAndTheBalancesFollow) {
@@ -189,12 +196,147 @@ TEST_F(MenuStore, AShortfallShowsWhatIsMissingInTheCurrencyPressedAndBuysNothing
     EXPECT_FALSE(Owns(kFirePipe));
     EXPECT_FALSE(Shown(kReveal));
     EXPECT_EQ(Coins(), "500");
+    // An item priced in diamonds only is not bought with coins, whatever the coins held.
+    ArsenalItem diamondsOnly;
+    for (ArsenalItem& item : Store()->ArsenalItems)
+        if (item.ItemId == kTigerClub) {
+            item.CoinPrice = 0.f;
+            diamondsOnly = item;
+        }
+    Click(kTabs + "Loadout");
+    Click(kTabs + "Arsenal");
+    Click(Tile(kTigerClub) + "TileBtn");
+    EXPECT_FALSE(Shown(kPopup + "CoinCurrencyGO")) << "no coin price to pay";
+    Tab()->PurchaseUsingSoftCurrency(diamondsOnly);
+    Frames(10);
+    EXPECT_FALSE(Owns(kTigerClub));
+    EXPECT_EQ(Coins(), "500");
+    EXPECT_TRUE(engine::Debug::CapturedContains("ZUIArsenalTab: Tiger Club has no coin price"));
     // The shortfall popup's store button leads to the coin packs.
     Buy(kRaider, false);
     Click(kPurchase + "ContextNotEnough/StoreBtn");
     Frames(1);
     EXPECT_TRUE(Shown(kHome + "/MenuPages/ResourcesPage"));
     EXPECT_FALSE(Shown(kPurchase));
+}
+
+TEST_F(MenuStore, TheCoinPackTilesSellAPackAndThankThePlayerByName) {
+    ASSERT_TRUE(OpenMenu());
+    ASSERT_TRUE(StepUntil([&] { return Coins() == "500"; }));
+    Click(kTabs + "Resources");
+    const std::string packs = kHome + "/MenuPages/ResourcesPage/IAPBtnContainer/";
+    ASSERT_TRUE(StepUntil([&] { return Shown(packs + "ResourceTile 2"); }));
+    struct Pack {
+        int index;
+        const char* title;
+        const char* price;
+    };
+    for (const Pack& p : {Pack{0, "500 Coins", "$0.99"}, Pack{1, "1200 Coins", "$1.99"}, Pack{2, "3000 Coins", "$4.99"}}) {
+        EXPECT_EQ(ui.ReadText(packs + "ResourceTile " + std::to_string(p.index) + "/TitleText"), p.title);
+        EXPECT_EQ(ui.ReadText(packs + "ResourceTile " + std::to_string(p.index) + "/BuyBtn/BtnText"), p.price);
+        EXPECT_FALSE(Shown(packs + "ResourceTile " + std::to_string(p.index) + "/ExtraOfferCard"));
+    }
+    Click(packs + "ResourceTile 1/BuyBtn");
+    ASSERT_TRUE(StepUntil([&] { return Coins() == "1700"; }, 20.f)) << Coins();
+    ASSERT_TRUE(StepUntil([&] { return Shown(kPurchase); }));
+    EXPECT_EQ(ui.ReadText(kPurchase + "Header"), "SUCCESS");
+    const std::string name = ps::PlatformServices::Instance()->GetUserData("orvo.game.username").value_or("?");
+    EXPECT_EQ(ui.ReadText(kPurchase + "ContextSuccess/Acknowledgement"),
+              "THANK YOU " + name + " FOR YOUR PURCHASE. TOKENS ARE CREDITED TO YOUR ACCOUNT.");
+}
+
+TEST_F(MenuStore, TheVideoTileOffersTheStoreVideoAndTheRewardIsCredited) {
+    ASSERT_TRUE(OpenMenu());
+    ASSERT_TRUE(StepUntil([&] { return Coins() == "500"; }));
+    Click(kTabs + "Resources");
+    const std::string tile = kHome + "/MenuPages/ResourcesPage/AdTile";
+    auto* ads = ui.Get<MainMenuAdsUIHandler>(tile);
+    ASSERT_TRUE(StepUntil([&] { return ads->IsOffered(); }));
+    EXPECT_EQ(ui.ReadText(tile + "/CoinObj/RewardValue"), "25");
+    EXPECT_FALSE(Shown(tile + "/DisableOverlay"));
+    Click(tile + "/PlayAd");
+    ASSERT_TRUE(StepUntil([&] { return Coins() == "525"; }, 60.f)) << Coins();
+    EXPECT_TRUE(Shown(kPurchase)) << "the coin-pack screen's popup for the reward";
+}
+
+TEST_F(MenuStore, TheKillSwitchShutsTheVideoTile) {
+    ASSERT_TRUE(OpenMenu([](platform::backend::EmbeddedBackend& backend) {
+        backend.SetTitleData("kill_switch_data", R"({"services":[{"name":"AdService","enabled":false}]})");
+    }));
+    ASSERT_TRUE(StepUntil([&] { return Coins() == "500"; }));
+    Click(kTabs + "Resources");
+    const std::string tile = kHome + "/MenuPages/ResourcesPage/AdTile";
+    auto* ads = ui.Get<MainMenuAdsUIHandler>(tile);
+    Frames(60);
+    EXPECT_FALSE(ads->IsOffered());
+    EXPECT_TRUE(Shown(tile + "/DisableOverlay"));
+    EXPECT_FALSE(Shown(tile + "/CoinObj"));
+    EXPECT_FALSE(ui.CanClick(tile + "/PlayAd")) << "covered while shut";
+    ads->OnPlayAdButtonClicked();
+    Frames(60);
+    EXPECT_EQ(Coins(), "500") << "no video played";
+}
+
+TEST_F(MenuStore, TheLoadoutEquipsAWeaponSkinAndACharacterSkinOnTheMenuCharacter) {
+    OpenArsenal();
+    ASSERT_TRUE(StepUntil([&] { return Coins() == "500"; }));
+    Bar()->CurrencyService->GiveCurrencyToUser({"DI", 20});
+    ASSERT_TRUE(StepUntil([&] { return Diamonds() == "25"; })) << Diamonds();
+    Buy(kTigerClub, false);
+    ASSERT_TRUE(StepUntil([&] { return Owns(kTigerClub); }));
+    Click(kReveal + "BackBtn");
+    Buy(kRaider, true);
+    ASSERT_TRUE(StepUntil([&] { return Owns(kRaider); }));
+    Click(kReveal + "BackBtn");
+    ASSERT_TRUE(StepUntil([&] { return Owned()->InventoryItems.size() >= 2; }));
+
+    Click(kTabs + "Loadout");
+    for (const char* category : {"CLUB", "AXE", "PIPE", "ZAR-N"})
+        EXPECT_NE(ui.Find(kLoadout + "PrimaryContainer/Category " + std::string(category)), nullptr) << category;
+    EXPECT_TRUE(Shown(kLoadout + "NoItemText"));
+    MainMenuSoldier* menu = MainMenuSoldier::Find();
+    ASSERT_NE(menu, nullptr);
+
+    // An empty category: the notice and no tiles; the character holds the axe.
+    Click(kLoadout + "PrimaryContainer/Category AXE/TileBtn");
+    EXPECT_TRUE(Shown(kLoadout + "NoItemText"));
+    EXPECT_EQ(platform::PlayerPrefs::GetString("LastEquippedItemType"), "WEAPON_AXE");
+    EXPECT_TRUE(menu->Skins()->AxeGameObject->activeSelf());
+    EXPECT_TRUE(menu->Soldier->GetComponent<engine::Animator>()->GetBool("isEquipped"));
+
+    // The club category lists the owned club; choosing it equips it and puts its look on the club.
+    Click(kLoadout + "PrimaryContainer/Category CLUB/TileBtn");
+    EXPECT_FALSE(Shown(kLoadout + "NoItemText"));
+    EXPECT_EQ(platform::PlayerPrefs::GetString("LastEquippedItemType"), "WEAPON_CLUB");
+    const std::string club = kLoadout + "SecondaryContainer/Item " + std::to_string(kTigerClub);
+    EXPECT_EQ(ui.ReadText(club + "/TileText"), "Tiger Club");
+    Click(club + "/TileBtn");
+    auto equipped = [&](int id) {
+        for (const InventoryItem& item : Owned()->EquippedItems)
+            if (item.ItemId == id) return true;
+        return false;
+    };
+    EXPECT_TRUE(equipped(kTigerClub));
+    EXPECT_EQ(ps::PlatformServices::Instance()->GetUserData("101_IsEquipped"), "True");
+    EXPECT_EQ(menu->Skins()->ClubGameObject->name, "Arsenal/Showcase_ClubTiger(Clone)");
+    EXPECT_TRUE(menu->Skins()->ClubGameObject->activeSelf());
+
+    // The character skin swaps the model at the same spot and heading.
+    engine::GameObject* before = menu->Soldier.get();
+    const glm::vec3 at = before->transform()->position();
+    const glm::quat heading = before->transform()->rotation();
+    Click(kLoadout + "PrimaryContainer/Category ZAR-N/TileBtn");
+    Click(kLoadout + "SecondaryContainer/Item " + std::to_string(kRaider) + "/TileBtn");
+    EXPECT_TRUE(equipped(kRaider));
+    ASSERT_NE(menu->Soldier.get(), nullptr);
+    EXPECT_EQ(menu->Soldier->name, "Arsenal/Showcase_Raider(Clone)");
+    EXPECT_TRUE(before->IsPendingDestroy());
+    EXPECT_LT(glm::distance(menu->Soldier->transform()->position(), at), 1e-4f);
+    EXPECT_GT(std::abs(glm::dot(menu->Soldier->transform()->rotation(), heading)), 1.f - 1e-5f);
+    Frames(3);
+    // The stored kind (the club) is held again by the new model.
+    EXPECT_TRUE(menu->Soldier->GetComponent<engine::Animator>()->GetBool("isEquipped"));
+    EXPECT_TRUE(menu->Skins()->ClubGameObject->activeSelf());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "frontend/menu/ButtonClickManager.h"
 #include "frontend/menu/MainMenuAdsUIHandler.h"
 #include "frontend/menu/MainMenuShell.h"
+#include "frontend/menu/MainMenuSoldier.h"
+#include "frontend/menu/ZUILoadoutTab.h"
 #include "frontend/menu/ZUIResourceTile.h"
 #include "frontend/menu/ZUIArsenalPopup.h"
 #include "frontend/menu/ZUIArsenalTab.h"
@@ -171,6 +173,30 @@ void RegisterArsenal(engine::ComponentRegistry& r) {
         .Field("Zuzedazu", &ZUISkinRevealPopup::Zuzedazu);
 }
 
+void RegisterLoadout(engine::ComponentRegistry& r) {
+    r.RegisterStruct<CatagoryNameImage>("CatagoryNameImage")
+        .Field("CategoryName", &CatagoryNameImage::CategoryName)
+        .Field("CategoryImage", &CatagoryNameImage::CategoryImage);
+    engine::FieldsOf<ZUILoadoutTileBase>().Field("TileBtn", &ZUILoadoutTileBase::TileBtn);
+    r.Register<ZUIPrimaryLoadoutTile>("ZUIPrimaryLoadoutTile")
+        .Base<ZUILoadoutTileBase>()
+        .Field("TileText", &ZUIPrimaryLoadoutTile::TileText)
+        .Field("TileImage", &ZUIPrimaryLoadoutTile::TileImage);
+    r.Register<ZUISecondaryLoadoutTile>("ZUISecondaryLoadoutTile")
+        .Base<ZUILoadoutTileBase>()
+        .Field("TileText", &ZUISecondaryLoadoutTile::TileText)
+        .Field("TileImage", &ZUISecondaryLoadoutTile::TileImage)
+        .Field("PlayerSkinImage", &ZUISecondaryLoadoutTile::PlayerSkinImage);
+    r.Register<ZUILoadoutTab>("ZUILoadoutTab")
+        .Field("PrimaryContainer", &ZUILoadoutTab::PrimaryContainer)
+        .Field("LoadoutPrimaryTile", &ZUILoadoutTab::LoadoutPrimaryTile)
+        .Field("SecondaryContainer", &ZUILoadoutTab::SecondaryContainer)
+        .Field("LoadoutSecondaryTile", &ZUILoadoutTab::LoadoutSecondaryTile)
+        .Field("NoItemText", &ZUILoadoutTab::NoItemText)
+        .Field("NameImageDictionary", &ZUILoadoutTab::NameImageDictionary);
+    r.Register<MainMenuSoldier>("MainMenuSoldier").Field("Soldier", &MainMenuSoldier::Soldier);
+}
+
 } // namespace
 
 void RegisterMenuTypes() {
@@ -178,4 +204,5 @@ void RegisterMenuTypes() {
     RegisterShell(r);
     RegisterStoreScreens(r);
     RegisterArsenal(r);
+    RegisterLoadout(r);
 }

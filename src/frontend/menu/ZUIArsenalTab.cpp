@@ -10,6 +10,7 @@
 #include "frontend/menu/ZUICurrency.h"
 #include "frontend/menu/ZUIPurchasePopup.h"
 #include "frontend/menu/ZUISkinRevealPopup.h"
+#include "frontend/inventory/Inventory.h"
 #include "frontend/store/Arsenal.h"
 #include "services/AnalyticsService.h"
 #include "services/PlatformServices.h"
@@ -30,15 +31,7 @@ void ZUIArsenalTile::Start() {
     if (engine::Button* b = thisbutton.get()) b->onClick.AddListener(this, &ZUIArsenalTile::SFXonClick);
 }
 
-std::string ZUIArsenalTile::GetItemClassType(InventoryItemType type) {
-    switch (type) {
-    case InventoryItemType::WEAPON_CLUB: return "CLUB";
-    case InventoryItemType::WEAPON_AXE: return "AXE";
-    case InventoryItemType::WEAPON_PIPE: return "PIPE";
-    case InventoryItemType::CHARACTER_SKIN: return "ZAR-N";
-    default: return "";
-    }
-}
+std::string ZUIArsenalTile::GetItemClassType(InventoryItemType type) { return Inventory::GetCategoryNameByType(type); }
 
 void ZUIArsenalTile::SetArsenalTile(const ArsenalItem& item) {
     itemId = item.ItemId;
@@ -227,35 +220,25 @@ void ZUIArsenalTab::ShowShortfall(float shortfall, bool isCoinPurchase) {
 
 void ZUIArsenalTab::PurchaseUsingSoftCurrency(const ArsenalItem& item) {
     const bool onSale = item.DiscountedPrice != -1.f;
-    const float price = onSale ? item.DiscountedPrice : item.CoinPrice;
-    Arsenal* arsenal = ArsenalObj.get();
-    const int coins = CurrencyObj ? CurrencyObj->GetCoinAmount() : 0;
-    if (!onSale && item.CoinPrice == 0.f) {
-        // A diamond-only item: nothing to pay in coins.
-        engine::Debug::LogWarning("ZUIArsenalTab: " + item.Name + " has no coin price");
-    } else if (price <= static_cast<float>(coins)) {
-        if (arsenal) {
-            pendingPurchase_ = item.ItemId;
-            arsenal->PurchaseItem(item, false);
-        }
-    } else {
-        ShowShortfall(price - static_cast<float>(coins), true);
-    }
-    CloseItemPopup();
+    // A diamond-only item has nothing to pay in coins.
+    Purchase(item, onSale ? item.DiscountedPrice : item.CoinPrice, onSale || item.CoinPrice != 0.f, false);
 }
 
 void ZUIArsenalTab::PurchaseUsingHardCurrency(const ArsenalItem& item) {
-    Arsenal* arsenal = ArsenalObj.get();
-    const int diamonds = CurrencyObj ? CurrencyObj->GetDiamondAmount() : 0;
-    if (item.DiamondPrice == 0.f) {
-        engine::Debug::LogWarning("ZUIArsenalTab: " + item.Name + " has no diamond price");
-    } else if (item.DiamondPrice <= static_cast<float>(diamonds)) {
-        if (arsenal) {
+    Purchase(item, item.DiamondPrice, item.DiamondPrice != 0.f, true);
+}
+
+void ZUIArsenalTab::Purchase(const ArsenalItem& item, float price, bool priced, bool withDiamonds) {
+    const int held = !CurrencyObj ? 0 : withDiamonds ? CurrencyObj->GetDiamondAmount() : CurrencyObj->GetCoinAmount();
+    if (!priced) {
+        engine::Debug::LogWarning("ZUIArsenalTab: " + item.Name + " has no " + (withDiamonds ? "diamond" : "coin") + " price");
+    } else if (price <= static_cast<float>(held)) {
+        if (Arsenal* arsenal = ArsenalObj.get()) {
             pendingPurchase_ = item.ItemId;
-            arsenal->PurchaseItem(item, true);
+            arsenal->PurchaseItem(item, withDiamonds);
         }
     } else {
-        ShowShortfall(item.DiamondPrice - static_cast<float>(diamonds), false);
+        ShowShortfall(price - static_cast<float>(held), !withDiamonds);
     }
     CloseItemPopup();
 }

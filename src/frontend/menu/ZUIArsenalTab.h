@@ -98,6 +98,9 @@ private:
     void RefreshTiles();
     void CloseItemPopup();
     void ShowShortfall(float shortfall, bool isCoinPurchase);
+    // Buys when `held` covers `price` in the currency pressed, else shows the shortfall; an
+    // item not `priced` in it is not bought.
+    void Purchase(const ArsenalItem& item, float price, bool priced, bool withDiamonds);
     const ArsenalItem* ShopItem(int itemId) const;
 
     std::vector<engine::Ref<ZUIArsenalTile>> tiles_;

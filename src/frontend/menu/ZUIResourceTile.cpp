@@ -47,6 +47,7 @@ void ZUIResourceTile::SetCoinPackText(int itemIndex, const std::string& prefix, 
         if (engine::Text* offer = ExtraOfferText.get())
             if (const auto star = offer->text.find('*'); star != std::string::npos)
                 offer->text.replace(star, 1, std::to_string(tags.Discount));
+    gameObject()->name = "ResourceTile " + std::to_string(itemIndex);
     engine::Transform* parent = transform()->parent();
     MenuSupport::PlaceInGrid(GetComponent<engine::RectTransform>(), itemIndex,
                              parent ? parent->gameObject()->GetComponent<engine::RectTransform>() : nullptr);

@@ -32,8 +32,8 @@ public:
     engine::Ref<engine::Text> prefixText;
     std::vector<std::string> CoinImageRefs; // pictures by pack index
 
-    // Index 0 keeps the scene's coin picture; the tile takes the index-th place of its
-    // container's grid.
+    // Index 0 keeps the scene's coin picture; the tile, named "ResourceTile <index>", takes
+    // the index-th place of its container's grid.
     void SetCoinPackText(int itemIndex, const std::string& prefix, const std::string& price, const std::string& productName,
                          const std::string& customData);
     void SetCoinPackText(int itemIndex, const std::string& prefix, const std::string& price,
