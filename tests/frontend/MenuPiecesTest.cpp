@@ -3,6 +3,8 @@
 // parallax drift and the kept selection.
 #include <gtest/gtest.h>
 
+#include "MenuFixture.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,28 +25,7 @@ namespace {
 
 namespace ps = Velqo::Framework::PlatformServices;
 
-class MenuPieces : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::Engine::Reset();
-        engine::ResetApplicationSettings();
-        engine::Debug::loggerEnabled() = true;
-        engine::Debug::ClearCapture();
-        engine::Engine::Get().CreateScene("Menu", 0);
-    }
-    void TearDown() override { engine::Engine::Reset(); }
-    template <class T>
-    T* Make(const std::string& name, engine::GameObject* parent = nullptr) {
-        engine::GameObject* go = engine::Engine::Get().CreateGameObject(name);
-        if (parent) go->transform()->SetParent(parent->transform(), false);
-        return go->AddComponent<T>();
-    }
-    engine::GameObject* Object(const std::string& name, engine::GameObject* parent = nullptr) {
-        engine::GameObject* go = engine::Engine::Get().CreateGameObject(name);
-        if (parent) go->transform()->SetParent(parent->transform(), false);
-        return go;
-    }
-};
+using MenuPieces = menutest::MenuWorld;
 
 TEST(MenuTexts, NumbersPlayerNamesAndMailEscaping) {
     struct Number {

@@ -3,6 +3,8 @@
 // weapon.
 #include <gtest/gtest.h>
 
+#include "MenuFixture.h"
+
 #include <filesystem>
 #include <random>
 #include <string>
@@ -26,35 +28,7 @@
 
 namespace {
 
-class MenuScreens : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::Engine::Reset();
-        engine::Debug::loggerEnabled() = true;
-        engine::Debug::ClearCapture();
-        engine::RegisterEngineTypes();
-        RegisterPlayerTypes();
-        RegisterMenuTypes();
-        engine::Engine::Get().CreateScene("Menu", 0);
-        dir = std::filesystem::temp_directory_path() / ("menu-screens-" + std::to_string(std::random_device{}()));
-        ASSERT_TRUE(platform::PlayerPrefs::Open(dir));
-    }
-    void TearDown() override {
-        engine::Engine::Reset();
-        platform::PlayerPrefs::Close();
-        std::filesystem::remove_all(dir);
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Engine::Get().Step(1.f / 30.f);
-    }
-    template <class T>
-    T* Make(const std::string& name, engine::GameObject* parent = nullptr) {
-        engine::GameObject* go = engine::Engine::Get().CreateGameObject(name);
-        if (parent) go->transform()->SetParent(parent->transform(), false);
-        return go->AddComponent<T>();
-    }
-    std::filesystem::path dir;
-};
+using MenuScreens = menutest::MenuWorld;
 
 TEST(CoinPackTagsTest, TagsAndDiscountFromCustomData) {
     struct Case {
