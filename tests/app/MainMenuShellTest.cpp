@@ -64,6 +64,9 @@ TEST_F(MainMenuShell, TabsSwitchTheirOwnPagesAndOpenTabFindsAButtonByName) {
     group->OpenTab("Shop");
     Frames(2);
     EXPECT_EQ(ShownPages(), std::vector<std::string>{"ResourcesPage"}) << "a name no button has opens nothing";
+    // The store page's partner button asks for the store's credit; with no partner token
+    // stored nothing is sent.
+    ASSERT_TRUE(ui.Click(kPages + "ResourcesPage/PartnerCredit"));
     // Each opening by name is reported with the sign-in method's short text.
     int opened = 0;
     for (const auto& e : platform::analytics::AnalyticsClient::Get().events)
