@@ -154,13 +154,13 @@ void BackendCurrencyService::ReadBalances() {
                 s.IsCurrencyUpdateRequested = false;
                 s.OnInitialisedCallback.Dispatch(true);
             }
-            for (const auto& [code, amount] : r.VirtualCurrency) {
+            for (const auto& balance : r.VirtualCurrency) {
                 auto it = std::find_if(s.currencies.begin(), s.currencies.end(),
-                                       [&](const Currency& c) { return c.Type == code; });
+                                       [&](const Currency& c) { return c.Type == balance.first; });
                 if (it != s.currencies.end())
-                    it->Value = amount;
+                    it->Value = balance.second;
                 else
-                    s.currencies.push_back({code, amount});
+                    s.currencies.push_back({balance.first, balance.second});
             }
             s.OnCurrencyUpdatedCallback.Dispatch();
         });

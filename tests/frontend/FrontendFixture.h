@@ -2,8 +2,6 @@
 // The persistent platform-services object (facade, Arsenal, Inventory) over an embedded back
 // end seeded with the test's own catalogue, sale store and balances; sign-in goes through
 // the facade as in the game, and every back-end answer arrives on a later frame.
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -88,14 +86,6 @@ protected:
         static const ArsenalItem none{};
         ADD_FAILURE() << "no shop item " << id;
         return none;
-    }
-    // Runs SQL on the back end's file through a connection of its own.
-    bool Sql(const std::string& sql) {
-        sqlite3* db = nullptr;
-        const bool ok = sqlite3_open(backend->file().c_str(), &db) == SQLITE_OK &&
-                        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        return ok;
     }
     static std::vector<int> Ids(const std::vector<ArsenalItem>& items) {
         std::vector<int> ids;

@@ -3,6 +3,7 @@
 // back end seeded from the game's title data), client stand-ins in their first state and
 // the service binder's own factories, for every test.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -82,6 +83,14 @@ protected:
         return -1;
     }
     static bool LogsContain(const std::string& fragment) { return LogIndex(fragment) >= 0; }
+    // Runs SQL on the back end's file through a connection of its own.
+    bool Sql(const std::string& sql) {
+        sqlite3* db = nullptr;
+        const bool ok = sqlite3_open(backend->file().c_str(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return ok;
+    }
 
     fs::path dir;
     std::shared_ptr<platform::backend::EmbeddedBackend> backend;

@@ -1,7 +1,5 @@
 // The store, sale, inventory and currency services against the embedded back end seeded from
 // the game's data: every answer arrives on a later frame.
-#include <sqlite3.h>
-
 #include <nlohmann/json.hpp>
 
 #include "ServiceTestSupport.h"
@@ -31,13 +29,6 @@ protected:
     // Records "<what>:<true|false>" for each answer of a Signal<bool>.
     auto Record(std::string what) {
         return [this, what](bool ok) { answers.push_back(what + (ok ? ":true" : ":false")); };
-    }
-    bool Sql(const std::string& sql) {
-        sqlite3* db = nullptr;
-        const bool ok = sqlite3_open(backend->file().c_str(), &db) == SQLITE_OK &&
-                        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        return ok;
     }
     std::vector<std::string> answers;
 };

@@ -83,6 +83,10 @@ public:
 
     void LoadInventory();
     void OnArsenalUpdated();
+    // Builds one owned item from the inventory service's record and its catalogue entry and
+    // appends it (to the equipped list too when its flag says so); false, with a warning,
+    // when it is skipped: a record that does not parse, or no catalogue entry.
+    bool AddOwnedItem(const Velqo::Framework::PlatformServices::StoreItem& storeItem);
 
     // the player's skins: the equipped items' looks, by the template each was copied from
     std::vector<EquippedItem> GetEquippedItems() const override;
@@ -93,8 +97,6 @@ private:
     void OnInventoryInitialized(bool status);
     void OnPlatformInventoryUpdated(bool status);
     void LoadInventoryItems();
-    // Builds and appends one owned item; false (with a warning) when it has to be skipped.
-    bool AddOwnedItem(const Velqo::Framework::PlatformServices::StoreItem& storeItem);
     engine::GameObject* MakeEquipObject(const std::string& templateName);
     Velqo::Framework::PlatformServices::IUserDataService* UserData();
     bool Owns(int itemId) const;

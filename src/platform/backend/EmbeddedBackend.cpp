@@ -243,36 +243,44 @@ EmbeddedBackend::~EmbeddedBackend() {
     }
 }
 
-bool EmbeddedBackend::SeedTitleData(const fs::path& seedFile, std::string& error) {
-    // Designer data: held to the same limits as every data file. A seed that cannot be
-    // read leaves the stored title data as it is.
+std::optional<std::string> ReadSeedText(const fs::path& file) {
+    // Designer data: held to the same limits as every data file.
     std::error_code ec;
-    const auto size = fs::file_size(seedFile, ec);
+    const auto size = fs::file_size(file, ec);
     if (ec || size > engine::Resources::kMaxFileBytes) {
-        engine::Debug::LogError(kLogPrefix + std::string("title data seed ") + seedFile.string() +
+        engine::Debug::LogError(kLogPrefix + std::string("seed ") + file.string() +
                                 (ec ? " cannot be read: " + ec.message() : " is above the size limit"));
-        return true;
+        return std::nullopt;
     }
-    std::ifstream in(seedFile, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto json = engine::Resources::ParseJson(text, seedFile.string());
-    if (!json) return true;
-    if (!json->is_object()) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!engine::Resources::ParseJson(text, file.string())) return std::nullopt;
+    return text;
+}
+
+bool EmbeddedBackend::SeedingFailed(const std::string& what, const std::string& why, std::string& error) {
+    error = "seeding " + what + " into " + file_.string() + " failed: " + why + "; the back end is not available";
+    if (!sqlite3_get_autocommit(db_)) {
+        std::string ignored;
+        sqlite::Exec(db_, "ROLLBACK", ignored);
+    }
+    return false;
+}
+
+bool EmbeddedBackend::SeedTitleData(const fs::path& seedFile, std::string& error) {
+    // A seed that cannot be read leaves the stored title data as it is.
+    const auto text = ReadSeedText(seedFile);
+    if (!text) return true;
+    const engine::Json json = engine::Json::parse(*text, nullptr, false);
+    if (!json.is_object()) {
         engine::Debug::LogError(kLogPrefix + std::string("title data seed is not a JSON object: ") + seedFile.string());
         return true;
     }
-    auto failed = [&](const std::string& why) {
-        error = "seeding title data into " + file_.string() + " failed: " + why + "; the back end is not available";
-        if (!sqlite3_get_autocommit(db_)) {
-            std::string ignored;
-            sqlite::Exec(db_, "ROLLBACK", ignored);
-        }
-        return false;
-    };
+    auto failed = [&](const std::string& why) { return SeedingFailed("title data", why, error); };
     std::string why;
     if (!sqlite::Exec(db_, "BEGIN", why)) return failed(why);
     Statement st(db_, "INSERT OR IGNORE INTO title_data(key, value) VALUES(?, ?)");
-    for (auto& [key, value] : json->items()) {
+    for (auto& [key, value] : json.items()) {
         // Title values are text; structured ones (the kill switch) are stored as their JSON.
         st.Bind(1, key).Bind(2, value.is_string() ? value.get<std::string>()
                                                   : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

@@ -19,9 +19,11 @@
 // Tests: every call has a fault switch (fail with message, code and details, or never
 // answer) and is counted.
 //
-// The item economy (EmbeddedBackendStore.cpp): catalogues by version and stores seeded from
-// data/backend/catalog.json and stores.json, virtual currencies with their starting
-// balances from currencies.json; each player's owned item instances and balances.
+// The item economy (EmbeddedBackendStore.cpp): catalogues by version, one per
+// data/backend/catalog*.json ("CatalogVersion" "" is the title's primary catalogue), the
+// stores of stores.json, virtual currencies with their starting balances from
+// currencies.json, all replaced from the files at every open; each player's owned item
+// instances and balances, kept.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -67,7 +69,7 @@ public:
     static constexpr const char* kFileName = "backend.sqlite";
     static constexpr const char* kTitleDataSeed = "title-data.json";
     // The item economy's seeds (EmbeddedBackendStore.cpp): catalogues, stores, currencies.
-    static constexpr const char* kCatalogSeed = "catalog.json";
+    static constexpr const char* kCatalogSeed = "catalog.json"; // the catalogue "Arsenal"
     static constexpr const char* kStoresSeed = "stores.json";
     static constexpr const char* kCurrenciesSeed = "currencies.json";
     // The ad placements' seed (EmbeddedBackendAds.cpp).
@@ -174,6 +176,8 @@ private:
     // False, with the reason in `error`, when the store fails; a seed file that cannot be
     // read is logged and leaves the stored title data as it is.
     bool SeedTitleData(const std::filesystem::path& seedFile, std::string& error);
+    // Rolls back the open seeding write and puts its failure in `error`; false.
+    bool SeedingFailed(const std::string& what, const std::string& why, std::string& error);
     // Replaces the catalogues and stores the seed files name and sets the currencies they
     // list (EmbeddedBackendStore.cpp). Entries that are not well formed are logged and
     // left out; a file that cannot be read leaves what is stored. False only when the store fails.

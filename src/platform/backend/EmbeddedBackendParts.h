@@ -1,6 +1,8 @@
 #pragma once
 // What the embedded back end's source files share: the result of a call's work, the store
 // failure as a call's error, and the tables each file adds to the database with their shape.
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,10 @@ void EmbeddedBackend::Answer(Call call, std::function<Outcome(R&)> work, ResultC
         }
     });
 }
+
+// A seed file's text, held to the data files' limits (size, nesting, JSON); none, logged, when
+// it cannot be read.
+std::optional<std::string> ReadSeedText(const std::filesystem::path& file);
 
 // The columns the calls read and write, and each table's key, in key order. A table that
 // exists with fewer columns or another key is of another shape: the file is not ours.

@@ -3,8 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -123,18 +121,9 @@ bool ValidAmount(const OrderedJson& v) {
 
 // A seed file as JSON with its members in file order; none (logged) when it cannot be read.
 std::optional<OrderedJson> ReadSeed(const fs::path& file) {
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec || size > engine::Resources::kMaxFileBytes) {
-        engine::Debug::LogError(kLogPrefix + std::string("seed ") + file.string() +
-                                (ec ? " cannot be read: " + ec.message() : " is above the size limit"));
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    // Held to the data files' limits first; the second parse keeps the members' order.
-    if (!engine::Resources::ParseJson(text, file.string())) return std::nullopt;
-    OrderedJson json = OrderedJson::parse(text, nullptr, false);
+    const auto text = ReadSeedText(file);
+    if (!text) return std::nullopt;
+    OrderedJson json = OrderedJson::parse(*text, nullptr, false);
     if (!json.is_object()) {
         engine::Debug::LogError(kLogPrefix + std::string("seed ") + file.string() + " is not a JSON object");
         return std::nullopt;
@@ -251,14 +240,7 @@ bool EmbeddedBackend::SeedStore(const fs::path& seedDir, std::string& error) {
     std::optional<OrderedJson> currencies = fs::exists(currenciesFile, ec) ? ReadSeed(currenciesFile) : std::nullopt;
     if (catalogs.empty() && !stores && !currencies) return true;
 
-    auto failed = [&](const std::string& why) {
-        error = "seeding the item economy into " + file_.string() + " failed: " + why + "; the back end is not available";
-        if (!sqlite3_get_autocommit(db_)) {
-            std::string ignored;
-            sqlite::Exec(db_, "ROLLBACK", ignored);
-        }
-        return false;
-    };
+    auto failed = [&](const std::string& why) { return SeedingFailed("the item economy", why, error); };
     std::string why;
     if (!sqlite::Exec(db_, "BEGIN", why)) return failed(why);
     Statement price(db_, "INSERT INTO item_prices(catalog_version, store_id, item_id, code, position, amount) "
