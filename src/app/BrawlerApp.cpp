@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/GameSession.h"
 #include "app/LevelAutopilot.h"
 #include "app/LoginAutopilot.h"
+#include "app/MenuStorePilot.h"
 #include "campaign/BrawlerGameProgressController.h"
 #include "campaign/CutSceneModuleHandler.h"
 #include "engine/Application.h"
@@ -27,6 +29,7 @@
 #include "framework/boot/UI_SceneLoading.h"
 #include "framework/events/EventManager.h"
 #include "framework/lobby/kv_LobbyUI.h"
+#include "framework/match/MatchHooks.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/settings/kv_GameData.h"
 #include "services/PlatformServiceEvents.h"
@@ -84,6 +87,8 @@ public:
                 offlineEnd_ = true;
                 return false;
             }
+            // A first run visits the store before it plays.
+            if (!playPressed_ && Shopping()) return true;
             if (!playPressed_ && ui_.Click("MenuCanvas/room list/Play")) {
                 playPressed_ = true;
                 Say("autopilot: pressed play as \"" + ui_.ReadText("MenuCanvas/room list/PlayerName") + "\"");
@@ -102,6 +107,17 @@ public:
     bool offlineEnd() const { return offlineEnd_; }
 
 private:
+    // True while the first visit of a first run (the training not done yet) is in the store.
+    bool Shopping() {
+        if (!storeVisited_) {
+            storeVisited_ = true;
+            const auto& tutorialDone = MatchHooks::IsTutorialComplete();
+            if (!tutorialDone || !tutorialDone()) store_.emplace([this](const std::string& line) { Say(line); });
+        }
+        return store_ && !store_->Step();
+    }
+    std::optional<MenuStorePilot> store_;
+    bool storeVisited_ = false;
     void Say(const std::string& line) const {
         if (!quiet_) std::cout << line << std::endl;
     }
@@ -227,10 +243,12 @@ int RunBrawler(int argc, char** argv) {
     // A level ends on the honor road, which leads back to the menu (the training level's,
     // on to the campaign level): the run ends there.
     bool backAtMenu = false;
+    std::unique_ptr<EquippedLookReport> look;
     engine::SceneManager::AddSceneLoadedListener([&](engine::Scene& scene) {
         if (scene.name == GameSession::kMainMenuScene) {
             if (level && level->Finished()) backAtMenu = true;
             level.reset();
+            look.reset();
             engine::Input::SetSource(nullptr);
             menu.Reset();
             return;
@@ -238,6 +256,7 @@ int RunBrawler(int argc, char** argv) {
         if (!engine::FindObjectOfType<BrawlerGameProgressController>(true)) return;
         level = std::make_unique<LevelAutopilot>(opt.seed, say);
         level->Begin();
+        look = std::make_unique<EquippedLookReport>(say);
     });
     // The videos, as they start and end. Their names are the handler's.
     using HubCallback = Velqo::Framework::Events::Callback<>;
@@ -284,6 +303,7 @@ int RunBrawler(int argc, char** argv) {
             ended = true;
             break;
         }
+        if (look) look->Step();
         if (level) {
             level->Step();
             if (level->Finished()) level->PlayHonorRoad(); // tried each frame until the road is left
@@ -305,6 +325,7 @@ int RunBrawler(int argc, char** argv) {
     }
     // The pilot goes before the session resets the engine under it.
     level.reset();
+    look.reset();
     return exitCode;
 }
 

@@ -19,6 +19,7 @@
 #include "frontend/honor/HonorTypes.h"
 #include "frontend/hud/HudTypes.h"
 #include "frontend/settings/SettingsScreenTypes.h"
+#include "frontend/menu/MenuTypes.h"
 #include "player/PlayerCombatTypes.h"
 #include "player/PlayerControlTypes.h"
 #include "player/PlayerTypes.h"
@@ -48,6 +49,7 @@ void RegisterGameTypes() {
     RegisterHonorTypes();
     RegisterSettingsScreenTypes();
     RegisterDevToolTypes();
+    RegisterMenuTypes();
 }
 
 } // namespace app

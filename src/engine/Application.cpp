@@ -33,6 +33,7 @@ struct Settings {
     std::string deviceModel = "Headless";
     std::string deviceName = "brawler";
     std::string operatingSystem = "Linux";
+    std::string operatingSystemFamily = "Linux";
     int processorCount = 8;
     int graphicsMemorySize = 3072;
     int graphicsShaderLevel = 35;
@@ -101,6 +102,7 @@ void SystemInfo::SetDeviceUniqueIdentifier(const std::string& id) { S().deviceUn
 std::string& SystemInfo::deviceModel() { return S().deviceModel; }
 std::string& SystemInfo::deviceName() { return S().deviceName; }
 std::string& SystemInfo::operatingSystem() { return S().operatingSystem; }
+std::string& SystemInfo::operatingSystemFamily() { return S().operatingSystemFamily; }
 int& SystemInfo::processorCount() { return S().processorCount; }
 int& SystemInfo::graphicsMemorySize() { return S().graphicsMemorySize; }
 int& SystemInfo::graphicsShaderLevel() { return S().graphicsShaderLevel; }

@@ -66,6 +66,8 @@ public:
     static std::string& deviceModel();
     static std::string& deviceName();
     static std::string& operatingSystem();
+    // The operating system's family ("Linux", "Windows", "MacOSX", "Other").
+    static std::string& operatingSystemFamily();
     static int& processorCount();
     static int& graphicsMemorySize(); // MB
     static int& graphicsShaderLevel();

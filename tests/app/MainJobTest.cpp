@@ -11,6 +11,7 @@
 #include <iterator>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,56 @@ void ExpectTheRunsAnalytics(const std::vector<platform::analytics::JournalEvent>
 }
 } // namespace
 
+namespace {
+// The first run's visit of the store, in order, each step with the balances it left: a
+// rewarded video credited, the smallest coin pack validated and credited, the cheapest
+// affordable arsenal item bought and equipped, and only then play. Returns the item's name.
+std::string ExpectTheFirstRunsStoreVisit(const std::string& out) {
+    static const std::regex step("^autopilot: (opened the coin packs|started the rewarded video|watched the rewarded video|"
+                                 "bought the smallest coin pack|the coin pack's receipt|opened the arsenal|bought |"
+                                 "equipped |pressed play|.* is owned)(.*)\\(coins ([0-9]+), diamonds ([0-9]+)\\)$");
+    struct Step {
+        std::string what, rest;
+        int coins, diamonds;
+    };
+    std::vector<Step> steps;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("autopilot: pressed play")) break;
+        std::smatch m;
+        if (std::regex_match(line, m, step)) steps.push_back({m[1], m[2], std::stoi(m[3]), std::stoi(m[4])});
+    }
+    std::vector<std::string> order;
+    for (const Step& s : steps) order.push_back(s.what.ends_with(" is owned") ? "is owned" : s.what);
+    EXPECT_EQ(order, (std::vector<std::string>{"opened the coin packs", "started the rewarded video", "watched the rewarded video",
+                                               "bought the smallest coin pack", "the coin pack's receipt", "opened the arsenal",
+                                               "bought ", "is owned", "equipped "}))
+        << out.substr(0, 3000);
+    if (order.size() != 9) return "";
+    const int start = steps[0].coins;
+    EXPECT_EQ(start, 500) << "the starting balance";
+    EXPECT_EQ(steps[0].diamonds, 5);
+    static const std::regex reward(" for ([0-9]+) coins ");
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(steps[1].rest, m, reward)) << steps[1].rest;
+    const int rewardCoins = m.empty() ? 0 : std::stoi(m[1]);
+    EXPECT_GT(rewardCoins, 0);
+    EXPECT_EQ(steps[2].coins, start + rewardCoins) << "the video's reward credited";
+    EXPECT_GT(steps[4].coins, steps[2].coins) << "the pack's coins credited";
+    static const std::regex bought("^(.+) for ([0-9]+) (coins|diamonds) $");
+    EXPECT_TRUE(std::regex_match(steps[6].rest, m, bought)) << steps[6].rest;
+    if (m.empty()) return "";
+    const std::string item = m[1];
+    const int price = std::stoi(m[2]);
+    if (m[3] == "coins")
+        EXPECT_EQ(steps[7].coins, steps[4].coins - price) << "paid from the balance";
+    else
+        EXPECT_EQ(steps[7].diamonds, steps[4].diamonds - price);
+    EXPECT_EQ(steps[8].rest, item + " in the loadout ");
+    return item;
+}
+} // namespace
+
 TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
     const std::string dir = FreshDir("boot");
     const std::vector<std::string> args = {"--seed", "7", "--data-dir", dir, "--max-seconds", "3000"};
@@ -421,6 +472,12 @@ TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
     EXPECT_EQ(campaignHonor.from, 25) << "the campaign's road starts at the training's honor";
     const auto firstEvents = Journal(dir);
     ExpectTheRunsAnalytics(firstEvents, ms);
+    // The store visit comes before the first play; the club skin bought and equipped there
+    // is on the player's club from each level's first spawn.
+    EXPECT_EQ(ExpectTheFirstRunsStoreVisit(first.out), "Tiger Club");
+    static const std::regex look("^look: the player spawned as Player\\(Clone\\), club ([A-Za-z_]+), axe ([A-Za-z_]+), pipe ([A-Za-z_]+)$");
+    const auto clubLooks = LinesMatching(first.out, look);
+    EXPECT_EQ(clubLooks, (std::vector<std::string>{"Club_Tiger", "Club_Tiger"})) << "the training level and the campaign";
 
     // The same player comes back: no terms, no name step, the same guest name.
     const GameRun second = RunBrawler(args);
@@ -439,6 +496,9 @@ TEST(MainJob, FromTheBootSceneToTheLevelEndTwiceOnOneDataDirectory) {
     const HonorGain secondHonor = ExpectALevelStory(ms, 1);
     EXPECT_EQ(secondHonor.from, campaignHonor.to);
     EXPECT_EQ(ScenesLoaded(second.out), std::vector<std::string>({"Boot", "MainMenu", "Level_08", "MainMenu"}));
+    // Only a first run visits the store; the equipped skin stays with the player.
+    EXPECT_EQ(second.out.find("autopilot: opened the coin packs"), std::string::npos);
+    EXPECT_EQ(LinesMatching(second.out, look), std::vector<std::string>{"Club_Tiger"});
     // The second run's events follow the first's in the same journal.
     ExpectTheRunsAnalytics(Journal(dir, firstEvents.size()), ms);
     std::filesystem::remove_all(dir);

@@ -44,9 +44,8 @@ TEST(ShippedSeams, BootMenuAndLevelFindEverySeamTheirPiecesBind) {
         ASSERT_TRUE(StepUntilScene("MainMenu", 30.f)) << "the boot scene goes on to the menu";
         AudioManager* music = AudioManager::Instance();
         ASSERT_NE(music, nullptr) << "the boot scene's music manager lives on";
-        // What the menu still waits for: pieces the game doesn't have yet.
-        EXPECT_EQ(UnboundNames(Seams::Where::Menu),
-                  (std::vector<std::string>{"IResourceTile", "IPurchasePopup"}));
+        // The menu's pieces bind every seam the menu declares.
+        EXPECT_EQ(UnboundNames(Seams::Where::Menu), std::vector<std::string>{});
         // The boot scene silences the log, as a release build does; the level's report is read here.
         engine::Debug::loggerEnabled() = true;
         engine::Debug::ClearCapture();

@@ -8,7 +8,9 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Application.h"
@@ -16,6 +18,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/EngineTypes.h"
+#include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/UiDriver.h"
 #include "framework/boot/BootTypes.h"
@@ -120,6 +123,7 @@ protected:
               "UsernameInput_CreateAccount", "EmailInput_CreateAccount", "PasswordInput_CreateAccount",
               "ErrorMessage_CreateAccount", "EmailInput_ResetPassword", "ErrorMessage_ResetPassword"})
             authflow.Custom(field, ignore);
+        RegisterUpperLayerStandIns();
         dir = fs::temp_directory_path() / ("lobby-test-" + std::to_string(std::random_device{}()));
         ASSERT_TRUE(platform::PlayerPrefs::Open(dir));
         platform = std::make_shared<ScriptedPlatform>();
@@ -157,6 +161,59 @@ protected:
         }
         engine::Event<engine::VideoPlayer*>& VideoEnded() override { return CutScenePlayer->loopPointReached; }
     };
+
+    // The menu scene also names components of the layers above the framework (the front
+    // end's screens): each stands in as a component that takes the scene's fields and does
+    // nothing, but the terms popup's accept, which reaches the lobby as the real one does.
+    template <int N>
+    struct UpperLayerStandIn : engine::Component {
+        static inline bool acceptsTerms = false;
+        void Awake() override {
+            if (!acceptsTerms) return;
+            RegisterMethod("OnAccept", std::function<void()>([] {
+                if (kv_Lobby* lobby = kv_Lobby::Instance()) lobby->AcceptTermsAndConditions();
+            }));
+        }
+    };
+    using UnknownTypes = std::vector<std::pair<std::string, std::set<std::string>>>;
+    static void CollectUnknownTypes(const engine::Json& object, UnknownTypes& out, int depth = 0) {
+        if (!object.is_object() || depth > 32) return;
+        if (object.contains("template") && object["template"].is_string())
+            if (auto t = engine::Resources::LoadJson("templates/" + object["template"].get<std::string>()))
+                CollectUnknownTypes(*t, out, depth + 1);
+        if (object.contains("components") && object["components"].is_array())
+            for (const auto& c : object["components"]) {
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+                const std::string type = c["type"];
+                if (engine::ComponentRegistry::Get().Find(type)) continue;
+                auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == type; });
+                if (it == out.end()) it = out.insert(out.end(), {type, {}});
+                for (auto f = c.begin(); f != c.end(); ++f)
+                    if (f.key() != "type" && f.key() != "enabled") it->second.insert(f.key());
+            }
+        for (const char* key : {"children", "objects"})
+            if (object.contains(key) && object[key].is_array())
+                for (const auto& child : object[key]) CollectUnknownTypes(child, out, depth + 1);
+    }
+    template <int N>
+    static void RegisterStandIn(const UnknownTypes& types) {
+        if (N >= static_cast<int>(types.size())) return;
+        const auto& [name, fields] = types[N];
+        auto& table = engine::ComponentRegistry::Get().Register<UpperLayerStandIn<N>>(name);
+        for (const std::string& field : fields) table.Custom(field, [](auto&, const engine::Json&, engine::DecodeContext&) {});
+        UpperLayerStandIn<N>::acceptsTerms = name == "TermsConditionsPopup";
+    }
+    template <int... N>
+    static void RegisterStandIns(const UnknownTypes& types, std::integer_sequence<int, N...>) {
+        (RegisterStandIn<N>(types), ...);
+    }
+    static void RegisterUpperLayerStandIns() {
+        UnknownTypes types;
+        if (auto scene = engine::Resources::LoadJson("scenes/MainMenu")) CollectUnknownTypes(*scene, types);
+        constexpr int kMaxStandIns = 48;
+        ASSERT_LE(types.size(), static_cast<size_t>(kMaxStandIns)) << "more front-end types than stand-ins";
+        RegisterStandIns(types, std::make_integer_sequence<int, kMaxStandIns>{});
+    }
 
     // Every test starts as a first launch: the settings asset not loaded (a test may
     // change the held asset; it is dropped again afterwards), no kick flags.
