@@ -1,6 +1,6 @@
 // The bot statistics a room master sends ("SyncAllBotsStats"), parsed as a receiver parses
 // them: what it keeps writes back to text that parses to the same records. Input starting
-// with '{' is also read as a bot-names asset.
+// with '{' is also read as a bot-names list ({"RandomNames": [...]}).
 #include <cstdlib>
 
 #include "FuzzSupport.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "engine/Debug.h"
-#include "engine/Resources.h"
+#include "framework/match/MatchHooks.h"
 
 namespace BotNames {
 
 std::vector<std::string> FromJson(const engine::Json& asset, std::vector<std::string>* errors) {
     std::vector<std::string> names;
     auto report = [&](const std::string& message) {
-        if (errors) errors->push_back(std::string(AssetName) + ": " + message);
+        if (errors) errors->push_back(std::string(ListName) + ": " + message);
     };
     if (!asset.is_object() || !asset.contains("RandomNames") || !asset["RandomNames"].is_array()) {
         report("expected an object with the list \"RandomNames\"");
@@ -38,15 +38,8 @@ std::vector<std::string> FromJson(const engine::Json& asset, std::vector<std::st
 }
 
 std::vector<std::string> Load() {
-    // Only the kit's own bots use the names; without them they get numbered names.
-    if (engine::Resources::FindAssetPath(AssetName).empty()) {
-        engine::Debug::LogWarning(std::string("No bot names: the asset '") + AssetName + "' is missing");
-        return {};
-    }
-    const auto json = engine::Resources::LoadJson(AssetName);
-    if (!json) return {};
     std::vector<std::string> errors;
-    std::vector<std::string> names = FromJson(*json, &errors);
+    std::vector<std::string> names = FromJson(engine::Json{{ListName, MatchHooks::BotFirstNames()()}}, &errors);
     for (const std::string& e : errors) engine::Debug::LogError(e);
     return names;
 }

@@ -56,6 +56,7 @@ GameSession::GameSession(const std::filesystem::path& dataDir) {
     MatchHooks::ForceTutorial() = [] { return TutorialHandler::ForceTutorial; };
     // The match layer and the lobby read their texts from the game texts table.
     MatchHooks::GameText() = [](const std::string& key) { return kv_GameTexts::Text(key); };
+    MatchHooks::BotFirstNames() = [] { return kv_GameTexts::Get().RandomNames; };
     // A level starts as if nothing were saved while the developers' cheat says so.
     CampaignHooks::LoadIgnoringMapProgressData() = [] { return CheatManager::GetInstance().loadIgnoringMapProgressData; };
     // The match timer's analytics value a level's score by the honor road's ratio.

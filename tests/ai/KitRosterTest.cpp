@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
+#include "framework/match/MatchHooks.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/settings/PropertiesKeys.h"
 #include "framework/settings/kv_GameData.h"
@@ -46,6 +47,12 @@ protected:
         engine::Engine::Reset();
         RegisterAITypes();
         engine::Random::InitState(3);
+        // The game texts table's names, as the game installs them.
+        MatchHooks::BotFirstNames() = [] {
+            std::vector<std::string> names;
+            for (int i = 0; i < 87; ++i) names.push_back("Name" + std::to_string(i));
+            return names;
+        };
         kv_GameData::Unload();
         ASSERT_TRUE(kv_GameData::Instance());
         botTeam1 = kv_GameData::Instance()->BotTeam1;

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "accounts/kv_DataBase.h"
+#include "ai/BotNames.h"
 #include "app/GameSession.h"
+#include "frontend/texts/kv_GameTexts.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/SceneManager.h"
@@ -95,6 +97,24 @@ TEST(ShippedSeams, TheAccountClientBindsTheMatchLayersAccountSeam) {
         ASSERT_NE(kv_DataBase::Instance(), nullptr);
         const auto unbound = UnboundNames(Seams::Where::Level);
         EXPECT_EQ(std::count(unbound.begin(), unbound.end(), "IMatchAccount"), 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// The kit roster names its bots from the game texts table the session installs.
+TEST(ShippedSeams, TheBotsAreNamedFromTheGameTextsTable) {
+    const auto dir = std::filesystem::temp_directory_path() / ("brawler-seams-names-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        app::GameSession session(dir);
+        ASSERT_TRUE(session.ok());
+        const std::vector<std::string> names = BotNames::Load();
+        EXPECT_EQ(names.size(), kv_GameTexts::RandomNamesCount);
+        EXPECT_EQ(names, kv_GameTexts::Get().RandomNames);
     }
     std::filesystem::remove_all(dir);
 }

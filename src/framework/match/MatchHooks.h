@@ -141,6 +141,8 @@ struct MatchHooks {
     static std::function<std::string()>& EquippedCharacterSkin();
     // The game-texts table; the key itself without one.
     static std::function<std::string(const std::string& key)>& GameText();
+    // The game-texts table's bot first names; none without it (bots get numbered names).
+    static std::function<std::vector<std::string>()>& BotFirstNames();
     // The honor road's honor for a score; 0 without it.
     static std::function<float(float score)>& HonorFromScore();
 
