@@ -323,6 +323,7 @@ TEST_F(MenuStore, TheLoadoutEquipsAWeaponSkinAndACharacterSkinOnTheMenuCharacter
 
     // The character skin swaps the model at the same spot and heading.
     engine::GameObject* before = menu->Soldier.get();
+    const engine::Ref<engine::GameObject> old(before);
     const glm::vec3 at = before->transform()->position();
     const glm::quat heading = before->transform()->rotation();
     Click(kLoadout + "PrimaryContainer/Category ZAR-N/TileBtn");
@@ -330,7 +331,7 @@ TEST_F(MenuStore, TheLoadoutEquipsAWeaponSkinAndACharacterSkinOnTheMenuCharacter
     EXPECT_TRUE(equipped(kRaider));
     ASSERT_NE(menu->Soldier.get(), nullptr);
     EXPECT_EQ(menu->Soldier->name, "Arsenal/Showcase_Raider(Clone)");
-    EXPECT_TRUE(before->IsPendingDestroy());
+    EXPECT_TRUE(!old || old->IsPendingDestroy()) << "the old model goes";
     EXPECT_LT(glm::distance(menu->Soldier->transform()->position(), at), 1e-4f);
     EXPECT_GT(std::abs(glm::dot(menu->Soldier->transform()->rotation(), heading)), 1.f - 1e-5f);
     Frames(3);

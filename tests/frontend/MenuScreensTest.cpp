@@ -87,6 +87,7 @@ TEST_F(MenuScreens, ThePreviewFacesCharactersWithAnExactHalfTurnAndKeepsItsModel
     popup->SetupPopup(raider);
     engine::GameObject* model = popup->ModelAsset.get();
     ASSERT_NE(model, nullptr);
+    const engine::Ref<engine::GameObject> first(model);
     const glm::quat turned = model->transform()->localRotation;
     EXPECT_EQ(turned, glm::quat(0.f, 0.f, 1.f, 0.f)) << "w 0, x 0, y 1, z 0";
     EXPECT_FLOAT_EQ(glm::length(turned), 1.f);
@@ -102,7 +103,7 @@ TEST_F(MenuScreens, ThePreviewFacesCharactersWithAnExactHalfTurnAndKeepsItsModel
     pipe.Showcase = "Arsenal/Showcase_PipeFire";
     popup->SetupPopup(pipe);
     Frames(1);
-    EXPECT_EQ(model->IsPendingDestroy() || !popup->ModelAsset || popup->ModelAsset.get() != model, true);
+    EXPECT_FALSE(first) << "the character model gave way to the pipe's";
     ASSERT_NE(popup->ModelAsset.get(), nullptr);
     EXPECT_EQ(glm::vec3(popup->ModelAsset->transform()->localScale), glm::vec3(0.8f));
 
@@ -141,9 +142,9 @@ TEST_F(MenuScreens, TheRevealColoursTheNameByTheFirstLineItNames) {
     reveal->SkinNameText = Make<engine::Text>("Name", reveal->gameObject());
     reveal->TMPSkinNameText = Make<engine::Text>("Name2", reveal->gameObject());
     reveal->ShadowImage = Make<engine::Image>("Shadow", reveal->gameObject());
-    reveal->Vovidu = engine::Color(1, 0, 0, 1);
-    reveal->Dozi = engine::Color(0, 1, 0, 1);
-    reveal->Vuviv = engine::Color(0, 0, 1, 1);
+    reveal->Vovidu = engine::Color{1, 0, 0, 1};
+    reveal->Dozi = engine::Color{0, 1, 0, 1};
+    reveal->Vuviv = engine::Color{0, 0, 1, 1};
     EXPECT_TRUE(engine::Debug::CapturedContains("NO BCM FOund"));
     struct Case {
         const char* name;
