@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -13,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "accounts/kv_GateholdDataBase.h"
+#include "platform/security/Cipher.h"
 #include "platform/security/RequestProof.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -86,14 +86,6 @@ std::string FromUtf16le(const std::string& bytes) {
     return out;
 }
 
-std::string Base64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-}
-
 std::optional<std::string> FromBase64(const std::string& text) {
     if (text.empty() || text.size() % 4 != 0) return std::nullopt;
     std::string out(text.size() / 4 * 3, '\0');
@@ -107,20 +99,19 @@ std::optional<std::string> FromBase64(const std::string& text) {
     return out;
 }
 
-std::optional<std::string> Cipher(const std::string& in, const std::string& keyAndIv, bool encrypt) {
+// AES-256-CBC with the key then the IV of the 48 bytes of `keyAndIv`.
+std::optional<platform::security::Bytes> Seal(const std::string& plain, const std::string& keyAndIv) {
     if (keyAndIv.size() != kKeyBytes + kIvBytes) return std::nullopt;
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     const auto* key = reinterpret_cast<const unsigned char*>(keyAndIv.data());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key, key + kKeyBytes, encrypt ? 1 : 0) != 1)
-        return std::nullopt;
-    std::string out(in.size() + 2 * kIvBytes, '\0');
-    int n1 = 0, n2 = 0;
-    auto* o = reinterpret_cast<unsigned char*>(out.data());
-    if (EVP_CipherUpdate(ctx.get(), o, &n1, reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), o + n1, &n2) != 1)
-        return std::nullopt;
-    out.resize(static_cast<size_t>(n1 + n2));
-    return out;
+    return platform::security::AesCbcEncrypt({key, key + kKeyBytes}, {key + kKeyBytes, key + kKeyBytes + kIvBytes},
+                                             plain);
+}
+
+std::optional<std::string> Open(const std::string& cipher, const std::string& keyAndIv) {
+    if (keyAndIv.size() != kKeyBytes + kIvBytes) return std::nullopt;
+    const auto* key = reinterpret_cast<const unsigned char*>(keyAndIv.data());
+    return platform::security::AesCbcDecrypt({key, key + kKeyBytes}, {key + kKeyBytes, key + kKeyBytes + kIvBytes},
+                                             {cipher.begin(), cipher.end()});
 }
 
 // The per-install key material: read from the data directory, made there when missing.
@@ -179,8 +170,8 @@ std::string kv_DataBaseUtils::LegacyKey(const std::string& secret) {
 
 std::string kv_DataBaseUtils::EncryptWith(const std::string& text, const std::string& keyAndIv) {
     if (text.empty()) return "";
-    const auto sealed = Cipher(Utf16le(text), keyAndIv, true);
-    return sealed ? Base64(*sealed) : std::string();
+    const auto sealed = Seal(Utf16le(text), keyAndIv);
+    return sealed ? platform::security::Base64Encode(*sealed) : std::string();
 }
 
 std::optional<std::string> kv_DataBaseUtils::DecryptWith(const std::string& cipherText, const std::string& keyAndIv) {
@@ -190,7 +181,7 @@ std::optional<std::string> kv_DataBaseUtils::DecryptWith(const std::string& ciph
         if (c == ' ') c = '+';
     const auto bytes = FromBase64(text);
     if (!bytes) return std::nullopt;
-    const auto plain = Cipher(*bytes, keyAndIv, false);
+    const auto plain = Open(*bytes, keyAndIv);
     if (!plain || plain->size() % 2 != 0) return std::nullopt;
     return FromUtf16le(*plain);
 }
