@@ -238,10 +238,11 @@ void BackendInAppPurchaseService::ValidatePurchase(const pur::PurchaseEventArgs&
     auto onError = [self, product, order, amount, failure](const be::BackendError& err) {
         auto s = self.lock();
         if (!s) return;
-        if (err.Error == be::ErrorCode::ReceiptAlreadyUsed && Owed(order)) {
-            s->Credit(product, order, *Owed(order)); // validated before; its credit had not gone through
-            return;
-        }
+        if (err.Error == be::ErrorCode::ReceiptAlreadyUsed)
+            if (const std::optional<int> owed = Owed(order)) {
+                s->Credit(product, order, *owed); // validated before; its credit had not gone through
+                return;
+            }
         const bool final = err.Error == be::ErrorCode::InvalidReceipt || err.Error == be::ErrorCode::ReceiptAlreadyUsed;
         engine::Debug::LogError(failure + " : " + err.GenerateErrorReport() +
                                 (final ? "; no coins" : "; the purchase stays with the store"));

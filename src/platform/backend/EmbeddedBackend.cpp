@@ -191,11 +191,15 @@ std::shared_ptr<IBackendClient>& ClientSlot() {
 std::shared_ptr<IBackendClient> Client() { return ClientSlot(); }
 void SetClient(std::shared_ptr<IBackendClient> client) { ClientSlot() = std::move(client); }
 
-EmbeddedBackend::Outcome EmbeddedBackend::AbortWrite(const std::string& why) {
+void EmbeddedBackend::RollBack() {
     if (!sqlite3_get_autocommit(db_)) {
         std::string ignored;
         sqlite::Exec(db_, "ROLLBACK", ignored);
     }
+}
+
+EmbeddedBackend::Outcome EmbeddedBackend::AbortWrite(const std::string& why) {
+    RollBack();
     return {false, StoreError(why)};
 }
 
@@ -261,10 +265,7 @@ std::optional<std::string> ReadSeedText(const fs::path& file) {
 bool EmbeddedBackend::SeedFailed(const char* what, const std::string& why, std::string& error) {
     error = std::string("seeding ") + what + " into " + file_.string() + " failed: " + why +
             "; the back end is not available";
-    if (!sqlite3_get_autocommit(db_)) {
-        std::string ignored;
-        sqlite::Exec(db_, "ROLLBACK", ignored);
-    }
+    RollBack();
     return false;
 }
 

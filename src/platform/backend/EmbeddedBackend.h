@@ -165,6 +165,8 @@ private:
     template <class R>
     void Answer(Call call, std::function<Outcome(R&)> work, ResultCallback<R> onResult, ErrorCallback onError);
 
+    // Rolls back the write in progress, if any.
+    void RollBack();
     // Rolls back the open write and answers with the store's failure (logged once).
     Outcome AbortWrite(const std::string& why);
     Outcome DoDeviceLogin(const DeviceLoginRequest& request, LoginResult& out);

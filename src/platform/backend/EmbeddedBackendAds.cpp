@@ -303,8 +303,7 @@ EmbeddedBackend::Outcome EmbeddedBackend::DoRewardAd(const RewardAdActivityReque
         if (value <= 0) continue;
         ModifyUserVirtualCurrencyResult added;
         if (Outcome o = DoModifyCurrency(code, value, true, added); !o.ok) {
-            std::string ignored;
-            sqlite::Exec(db_, "ROLLBACK", ignored);
+            RollBack();
             return o;
         }
         out.GrantedVirtualCurrencies.emplace_back(code, value);

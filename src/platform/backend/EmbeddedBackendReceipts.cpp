@@ -58,8 +58,7 @@ EmbeddedBackend::Outcome EmbeddedBackend::DoValidateReceipt(const ValidateGoogle
     keep.Bind(5, request.CurrencyCode).Bind(6, request.PurchasePrice);
     if (!keep.Run()) return AbortWrite(keep.error());
     auto refuse = [this](ErrorCode code, const char* message) {
-        std::string ignored;
-        sqlite::Exec(db_, "ROLLBACK", ignored);
+        RollBack();
         return Outcome::Fail(code, message);
     };
     if (sqlite3_changes(db_) == 0) return refuse(ErrorCode::ReceiptAlreadyUsed, "The receipt was already used");
@@ -67,8 +66,7 @@ EmbeddedBackend::Outcome EmbeddedBackend::DoValidateReceipt(const ValidateGoogle
     ItemInstance granted;
     if (Outcome o = Grant(signedIn_, "", data->productId, "RM", request.PurchasePrice, granted); !o.ok) {
         if (o.error.Error == ErrorCode::ItemNotFound) return refuse(ErrorCode::InvalidReceipt, "The receipt's product is not sold");
-        std::string ignored;
-        sqlite::Exec(db_, "ROLLBACK", ignored);
+        RollBack();
         return o;
     }
     if (!sqlite::Exec(db_, "COMMIT", error)) return AbortWrite(error);

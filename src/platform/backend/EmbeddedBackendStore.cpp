@@ -581,8 +581,7 @@ EmbeddedBackend::Outcome EmbeddedBackend::DoPurchase(const PurchaseItemRequest& 
     ItemInstance bought;
     if (Outcome o = Grant(signedIn_, request.CatalogVersion, request.ItemId, request.VirtualCurrency, price, bought);
         !o.ok) {
-        std::string ignored;
-        sqlite::Exec(db_, "ROLLBACK", ignored);
+        RollBack();
         return o;
     }
     if (!sqlite::Exec(db_, "COMMIT", error)) return AbortWrite(error);
