@@ -51,14 +51,6 @@ bool InCampaign() { return kv_RoomBehaviour::CurrentGameMode() == GameMode::BRAW
 
 std::string GameText(const char* key) { return MatchHooks::GameText()(key); }
 
-void SetBar(engine::Slider* bar, float value, float maxValue, const engine::Color& colour) {
-    if (!bar) return;
-    bar->maxValue = maxValue;
-    bar->SetValueWithoutNotify(value);
-    for (auto* fill : bar->gameObject()->GetComponentsInChildren<engine::Image>(true))
-        if (fill->gameObject() != bar->gameObject()) fill->color = colour;
-}
-
 void SetLabel(engine::Text* label, const std::string& text, const engine::Color& colour) {
     if (!label) return;
     label->text = text;
@@ -68,6 +60,21 @@ void SetLabel(engine::Text* label, const std::string& text, const engine::Color&
 constexpr engine::Color AlertRed{1.f, 0.f, 0.f, 1.f};
 
 } // namespace
+
+// The bar's fill images are found once per bar: the readouts are set at every frame of a regeneration.
+void kv_UIReferences::BarFills::Set(engine::Slider* bar, float value, float maxValue, const engine::Color& colour) {
+    if (!bar) return;
+    bar->maxValue = maxValue;
+    bar->SetValueWithoutNotify(value);
+    if (slider.get() != bar) {
+        slider = bar;
+        fills.clear();
+        for (auto* fill : bar->gameObject()->GetComponentsInChildren<engine::Image>(true))
+            if (fill->gameObject() != bar->gameObject()) fills.emplace_back(fill);
+    }
+    for (const auto& fill : fills)
+        if (engine::Image* image = fill.get()) image->color = colour;
+}
 
 kv_UIReferences* kv_UIReferences::Instance() {
     if (!g_instance) g_instance = engine::Ref<kv_UIReferences>(engine::FindObjectOfType<kv_UIReferences>());
@@ -397,7 +404,7 @@ void kv_UIReferences::SetPlayerHudVisible(bool visible) {
 void kv_UIReferences::SetHealth(float value, float maxValue, const std::string& text, const engine::Color& colour) {
     kv_PlayerUIBank* bank = PlayerUI();
     if (!bank) return;
-    SetBar(bank->HealthBar.get(), value, maxValue, colour);
+    healthFills_.Set(bank->HealthBar.get(), value, maxValue, colour);
     SetLabel(bank->HealthText.get(), text, colour);
 }
 
@@ -420,7 +427,7 @@ void kv_UIReferences::ShowNotification(const std::string& text) { AddLeftNotifie
 void kv_UIReferences::SetStamina(float value, float maxValue, const std::string& text, const engine::Color& colour) {
     kv_PlayerUIBank* bank = PlayerUI();
     if (!bank) return;
-    SetBar(bank->StaminaBar.get(), value, maxValue, colour);
+    staminaFills_.Set(bank->StaminaBar.get(), value, maxValue, colour);
     SetLabel(bank->StaminaText.get(), text, colour);
 }
 
