@@ -14,6 +14,7 @@
 #include "engine/media/PostProcessing.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "framework/match/InterfaceRef.h"
 #include "framework/match/MatchHooks.h"
 #include "framework/match/kv_EventHandler.h"
@@ -148,6 +149,22 @@ TEST_F(UiRoot, ThePickUpPromptNamesTheWeaponAndShowsItsIconWhenItHasOne) {
     EXPECT_FALSE(bank->PickUpIconUI->activeSelf()) << "a weapon without an icon hides the icon";
     root->SetPickUp(false, 8, nullptr, false);
     EXPECT_FALSE(bank->PickUpUI->activeSelf());
+}
+
+TEST_F(UiRoot, TheHealthBarTakesEachValueAndItsFillTakesEachColour) {
+    engine::GameObject* barObject = engine::Engine::Get().CreateGameObject("HealthBar");
+    auto* bar = barObject->AddComponent<engine::Slider>();
+    engine::GameObject* fillObject = engine::Engine::Get().CreateGameObject("Fill");
+    fillObject->transform()->SetParent(barObject->transform(), false);
+    auto* fill = fillObject->AddComponent<engine::Image>();
+    root->PlayerUI()->HealthBar = bar;
+    // Repeated calls, as at every frame of a regeneration, each reach the fill.
+    for (const engine::Color& colour : {engine::Color{1.f, 0.f, 0.f, 1.f}, engine::Color{0.f, 1.f, 0.f, 1.f}}) {
+        root->SetHealth(40.f + colour.g, 80.f, "40", colour);
+        EXPECT_EQ(bar->maxValue, 80.f);
+        EXPECT_EQ(bar->value(), 40.f + colour.g);
+        EXPECT_EQ(fill->color, colour);
+    }
 }
 
 TEST_F(UiRoot, TheKillCameraNamesTheKillerWithItsHealthOutsideTheCampaign) {

@@ -53,14 +53,4 @@ std::string UpperCase(const std::string& text) {
     return out;
 }
 
-std::string Format(const std::string& pattern, const std::vector<std::string>& args) {
-    std::string out = pattern;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string key = "{" + std::to_string(i) + "}";
-        for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + args[i].size()))
-            out.replace(at, key.size(), args[i]);
-    }
-    return out;
-}
-
 } // namespace hudtext

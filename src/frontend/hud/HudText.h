@@ -1,8 +1,6 @@
 #pragma once
-// Text helpers of the in-level screen: upper-casing that leaves rich-text tags as written,
-// and "{0}"-style placeholders of the game texts.
+// Text helpers of the in-level screen: upper-casing that leaves rich-text tags as written.
 #include <string>
-#include <vector>
 
 namespace hudtext {
 
@@ -12,8 +10,5 @@ std::string UpperCaseKeepingTags(const std::string& text);
 
 // ASCII upper-casing of the whole text.
 std::string UpperCase(const std::string& text);
-
-// `pattern` with each "{i}" replaced by args[i]; placeholders without an argument stay.
-std::string Format(const std::string& pattern, const std::vector<std::string>& args);
 
 } // namespace hudtext

@@ -6,6 +6,7 @@
 #include "framework/match/MatchHooks.h"
 #include "framework/settings/kv_GameData.h"
 #include "frontend/hud/HudText.h"
+#include "frontend/texts/kv_GameTexts.h"
 #include "player/kv_PlayerHealthManager.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::string kv_KillCamUI::HealthTextOf(const std::string& actorName) {
         health = static_cast<float>(enemy->Health);
     else
         return "";
-    return hudtext::Format("HEALTH: {0}", {std::to_string(static_cast<int>(std::floor(health)))});
+    return kv_GameTexts::Format("HEALTH: {0}", {std::to_string(static_cast<int>(std::floor(health)))});
 }
 
 void kv_KillCamUI::Show(const std::string& killer, int gunID) {
@@ -44,8 +45,8 @@ void kv_KillCamUI::Show(const std::string& killer, int gunID) {
     }
     const std::string name = WithoutDieMark(killer);
     SetText(KillerNameText, name);
-    SetText(KillCamSpectatingText, hudtext::Format("<size=8>{0}:</size>\n{1}",
-                                                   {hudtext::UpperCase(MatchHooks::GameText()("Spectating")), name}));
+    SetText(KillCamSpectatingText, kv_GameTexts::Format("<size=8>{0}:</size>\n{1}",
+                                                        {hudtext::UpperCase(MatchHooks::GameText()("Spectating")), name}));
     SetText(KillerHealthText, HealthTextOf(name));
     for (const auto& part : {DetailsBox, DetailsBar})
         if (engine::GameObject* go = part.get()) go->SetActive(true);

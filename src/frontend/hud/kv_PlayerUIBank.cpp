@@ -6,6 +6,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "frontend/hud/HudText.h"
+#include "frontend/texts/kv_GameTexts.h"
 #include "player/kv_Gun.h"
 
 namespace {
@@ -108,7 +109,7 @@ void kv_PlayerUIBank::UpdateWeaponState(const kv_Gun& gun) {
     const float fraction = gun.bulletsPerClip > 0 ? static_cast<float>(gun.bulletsLeft) / gun.bulletsPerClip : 0.f;
     const engine::Color colour = AmmoTextColorGradient.Evaluate(fraction);
     SetText(AmmoText.get(), std::to_string(gun.bulletsLeft), colour);
-    SetText(ClipText.get(), hudtext::Format("/ {0}", {std::to_string(gun.numberOfClips)}), colour);
+    SetText(ClipText.get(), kv_GameTexts::Format("/ {0}", {std::to_string(gun.numberOfClips)}), colour);
 }
 
 void kv_PlayerUIBank::ToggleLowHealthVignette(bool enable) {

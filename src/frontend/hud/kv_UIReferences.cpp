@@ -18,6 +18,7 @@
 #include "framework/settings/kv_GameData.h"
 #include "framework/utils/kv_UtilityHelper.h"
 #include "frontend/hud/HudText.h"
+#include "frontend/texts/kv_GameTexts.h"
 #include "frontend/hud/kv_KillCamUI.h"
 #include "frontend/hud/kv_PlayerUIBank.h"
 #include "frontend/hud/kv_TeamDeathMatchUI.h"
@@ -51,14 +52,6 @@ bool InCampaign() { return kv_RoomBehaviour::CurrentGameMode() == GameMode::BRAW
 
 std::string GameText(const char* key) { return MatchHooks::GameText()(key); }
 
-void SetBar(engine::Slider* bar, float value, float maxValue, const engine::Color& colour) {
-    if (!bar) return;
-    bar->maxValue = maxValue;
-    bar->SetValueWithoutNotify(value);
-    for (auto* fill : bar->gameObject()->GetComponentsInChildren<engine::Image>(true))
-        if (fill->gameObject() != bar->gameObject()) fill->color = colour;
-}
-
 void SetLabel(engine::Text* label, const std::string& text, const engine::Color& colour) {
     if (!label) return;
     label->text = text;
@@ -68,6 +61,21 @@ void SetLabel(engine::Text* label, const std::string& text, const engine::Color&
 constexpr engine::Color AlertRed{1.f, 0.f, 0.f, 1.f};
 
 } // namespace
+
+// The bar's fill images are found once per bar: the readouts are set at every frame of a regeneration.
+void kv_UIReferences::BarFills::Set(engine::Slider* bar, float value, float maxValue, const engine::Color& colour) {
+    if (!bar) return;
+    bar->maxValue = maxValue;
+    bar->SetValueWithoutNotify(value);
+    if (slider.get() != bar) {
+        slider = bar;
+        fills.clear();
+        for (auto* fill : bar->gameObject()->GetComponentsInChildren<engine::Image>(true))
+            if (fill->gameObject() != bar->gameObject()) fills.emplace_back(fill);
+    }
+    for (const auto& fill : fills)
+        if (engine::Image* image = fill.get()) image->color = colour;
+}
 
 kv_UIReferences* kv_UIReferences::Instance() {
     if (!g_instance) g_instance = engine::Ref<kv_UIReferences>(engine::FindObjectOfType<kv_UIReferences>());
@@ -172,13 +180,13 @@ engine::Routine kv_UIReferences::RespawnCountDown() {
     const std::string pattern = GameText("RespawnIn");
     // A respawn time of 0 (or less) has no seconds to count.
     if (!(rt > 0.f)) {
-        SetText(RespawnCountText, hudtext::Format(pattern, {"0"}));
+        SetText(RespawnCountText, kv_GameTexts::Format(pattern, {"0"}));
         co_return;
     }
     for (float d = 0.f; d < 1.f;) {
         d += engine::Time::deltaTime() / rt;
         const int left = std::max(0, static_cast<int>(std::floor(rt * (1.f - d))));
-        SetText(RespawnCountText, hudtext::Format(pattern, {std::to_string(left)}));
+        SetText(RespawnCountText, kv_GameTexts::Format(pattern, {std::to_string(left)}));
         if (d < 1.f) co_await engine::NextFrame{};
     }
 }
@@ -240,7 +248,7 @@ void kv_UIReferences::OnSpawnCount(int seconds) {
     if (InCampaign()) return;
     engine::Text* label = SpawnProtectionText.get();
     if (!label) return;
-    label->text = hudtext::Format("SPAWN PROTECTION DISABLE IN: <b>{0}</b>", {std::to_string(seconds)});
+    label->text = kv_GameTexts::Format("SPAWN PROTECTION DISABLE IN: <b>{0}</b>", {std::to_string(seconds)});
     label->gameObject()->SetActive(seconds > 0);
 }
 
@@ -249,7 +257,7 @@ void kv_UIReferences::SetFinalText(const std::string& winner) {
     const kv_MatchTimeManager* timer = kv_MatchTimeManager::Instance();
     const bool oneMatch = timer && timer->roundStyle == RoundStyle::OneMacht;
     SetText(FinalUIText, GameText(oneMatch ? "FinalOneMatchText" : "FinalRoundText"));
-    SetText(FinalWinnerText, hudtext::UpperCase(hudtext::Format("{0} {1}", {winner, GameText("FinalWinner")})));
+    SetText(FinalWinnerText, hudtext::UpperCase(kv_GameTexts::Format("{0} {1}", {winner, GameText("FinalWinner")})));
 }
 
 void kv_UIReferences::ResetRound() {
@@ -265,7 +273,9 @@ void kv_UIReferences::AddLeftNotifier(const std::string& text) {
 
 void kv_UIReferences::ShowLoadoutFullMessage(const std::string& text) { AddLeftNotifier(text); }
 
-void kv_UIReferences::OnPicUpMedKit(int Amount) { AddLeftNotifier(hudtext::Format(MedKitText, {std::to_string(Amount)})); }
+void kv_UIReferences::OnPicUpMedKit(int Amount) {
+    AddLeftNotifier(kv_GameTexts::Format(MedKitText, {std::to_string(Amount)}));
+}
 
 void kv_UIReferences::OnItemPickUp(int amount) { OnPicUpMedKit(amount); }
 
@@ -277,7 +287,8 @@ void kv_UIReferences::SetPickUp(bool show, int id, kv_GunPickUp* gun, bool equip
         const kv_GameData* data = kv_GameData::Instance();
         const kv_GunInfo* info = data ? data->GetWeapon(id) : nullptr;
         const std::string name = info ? info->Name : std::string();
-        const std::string text = hudtext::UpperCase(hudtext::Format(GameText(equiped ? "PickUpWeaponEquipped" : "PickUpWeapon"), {name}));
+        const std::string pattern = GameText(equiped ? "PickUpWeaponEquipped" : "PickUpWeapon");
+        const std::string text = hudtext::UpperCase(kv_GameTexts::Format(pattern, {name}));
         if (bank) {
             if (engine::Text* label = bank->PickUpText.get()) label->text = text;
             SetActive(bank->PickUpUI, true);
@@ -397,7 +408,7 @@ void kv_UIReferences::SetPlayerHudVisible(bool visible) {
 void kv_UIReferences::SetHealth(float value, float maxValue, const std::string& text, const engine::Color& colour) {
     kv_PlayerUIBank* bank = PlayerUI();
     if (!bank) return;
-    SetBar(bank->HealthBar.get(), value, maxValue, colour);
+    healthFills_.Set(bank->HealthBar.get(), value, maxValue, colour);
     SetLabel(bank->HealthText.get(), text, colour);
 }
 
@@ -420,7 +431,7 @@ void kv_UIReferences::ShowNotification(const std::string& text) { AddLeftNotifie
 void kv_UIReferences::SetStamina(float value, float maxValue, const std::string& text, const engine::Color& colour) {
     kv_PlayerUIBank* bank = PlayerUI();
     if (!bank) return;
-    SetBar(bank->StaminaBar.get(), value, maxValue, colour);
+    staminaFills_.Set(bank->StaminaBar.get(), value, maxValue, colour);
     SetLabel(bank->StaminaText.get(), text, colour);
 }
 

@@ -167,6 +167,14 @@ private:
     void OnLocalSpawn();
     void OnItemPickUp(int amount);
 
+    // A bar of the player's readouts with the fill images its colour goes to.
+    struct BarFills {
+        engine::Ref<engine::Slider> slider;
+        std::vector<engine::Ref<engine::Image>> fills;
+        void Set(engine::Slider* bar, float value, float maxValue, const engine::Color& colour);
+    };
+
     engine::Ref<kv_PlayerUIBank> _PlayerBank;
     engine::RoutineHandle respawnCount_, finalFade_;
+    BarFills healthFills_, staminaFills_;
 };
