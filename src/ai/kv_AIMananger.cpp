@@ -14,12 +14,12 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Engine.h"
-#include "engine/Random.h"
 #include "framework/match/InterfaceRef.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/settings/PropertiesKeys.h"
 #include "framework/settings/kv_GameData.h"
+#include "framework/utils/Utilities.h"
 #include "platform/network/NetRoom.h"
 #include "platform/network/NetworkClient.h"
 #include "platform/network/NetworkView.h"
@@ -349,7 +349,7 @@ void kv_AIMananger::SpawnBotForAIMatch(engine::Transform* spawnPoint, kv_AIShoot
             while (FindStats(NewBotPrefix + std::to_string(n))) ++n;
             name = NewBotPrefix + std::to_string(n);
         } else {
-            name = NewBotPrefix + BotsNames[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(BotsNames.size())))];
+            name = NewBotPrefix + Velqo::Utils::Utilities::PickRandom(BotsNames);
         }
     }
     engine::GameObject* body = platform::NetworkClient::InstantiateRoomObject(
