@@ -148,6 +148,10 @@ kv_AIMananger::BotsStats* kv_AIMananger::FindStats(const std::string& name) {
     return it == BotsStatistics.end() ? nullptr : &*it;
 }
 
+size_t kv_AIMananger::RemoveStats(const std::string& name) {
+    return std::erase_if(BotsStatistics, [&](const BotsStats& s) { return s.Name == name; });
+}
+
 void kv_AIMananger::SendToOthers(const std::string& method, engine::MethodArgs args) {
     // Without a view of its own the roster has nobody to tell.
     if (platform::NetworkView* view = networkView()) view->RPC(method, platform::RpcTarget::Others, std::move(args));
@@ -328,7 +332,7 @@ void kv_AIMananger::SpawnBotForAIMatch(engine::Transform* spawnPoint, kv_AIShoot
         if (agent->AITeam == Team::None) engine::Debug::LogError("This bot has not team");
         if (!CheckPlayerSlot(agent, team)) {
             // A human took this bot's seat.
-            std::erase_if(BotsStatistics, [&](const BotsStats& s) { return s.Name == agent->AIName(); });
+            RemoveStats(agent->AIName());
             return;
         }
         if (GameManager) spawnPoint = GameManager->GetAnTeamSpawnPoint(team);
@@ -440,8 +444,7 @@ kv_AIMananger::BotsStats kv_AIMananger::GetBotWithMoreKills() const {
 }
 
 void kv_AIMananger::DeleteBot(const std::string& name) {
-    if (!FindStats(name)) return;
-    std::erase_if(BotsStatistics, [&](const BotsStats& s) { return s.Name == name; });
+    if (RemoveStats(name) == 0) return;
     SendToOthers(SyncBotStatMethod, {name, 0, static_cast<std::uint8_t>(BotStatCommand::Remove)});
 }
 
@@ -461,7 +464,7 @@ void kv_AIMananger::SyncBotStat(const std::string& name, int value, BotStatComma
     }
     case BotStatCommand::Death: ++stats->Deaths; break;
     case BotStatCommand::Remove:
-        std::erase_if(BotsStatistics, [&](const BotsStats& s) { return s.Name == name; });
+        RemoveStats(name);
         break;
     case BotStatCommand::View:
         stats->ViewID = value;
