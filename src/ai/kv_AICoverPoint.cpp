@@ -3,10 +3,12 @@
 #include <glm/geometric.hpp>
 
 #include "engine/Engine.h"
-#include "engine/Random.h"
 #include "engine/SessionState.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "framework/utils/Utilities.h"
+
+using Velqo::Utils::Utilities;
 
 glm::vec3 kv_AICoverPoint::position() const { return transform()->position(); }
 
@@ -33,11 +35,6 @@ std::vector<kv_AICoverPoint*> kv_AICovertPointManager::Live() {
     return out;
 }
 
-kv_AICoverPoint* kv_AICovertPointManager::RandomOf(const std::vector<kv_AICoverPoint*>& points) {
-    if (points.empty()) return nullptr;
-    return points[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(points.size())))];
-}
-
 kv_AICoverPoint* kv_AICovertPointManager::GetCoverOnRadius(int campsiteId, const glm::vec3& origin, float radius,
                                                           const glm::vec3& excludePos) const {
     const std::vector<kv_AICoverPoint*> all = Live();
@@ -49,9 +46,9 @@ kv_AICoverPoint* kv_AICovertPointManager::GetCoverOnRadius(int campsiteId, const
         const glm::vec3 at = point->position();
         if (glm::distance(at, origin) <= radius && at != excludePos) candidates.push_back(point);
     }
-    if (!candidates.empty()) return RandomOf(candidates);
+    if (!candidates.empty()) return Utilities::PickRandom(candidates);
     if (firstOfCamp) return firstOfCamp;
-    return RandomOf(all);
+    return Utilities::PickRandom(all);
 }
 
 std::optional<glm::vec3> kv_AICovertPointManager::GetPatrolPoint(int campId, const glm::vec3& home, float radius,
@@ -93,7 +90,7 @@ kv_AICoverPoint* kv_AICovertPointManager::GetCoverOnRadius(const glm::vec3& sour
     std::vector<kv_AICoverPoint*> inReach;
     for (kv_AICoverPoint* point : all)
         if (glm::distance(point->position(), source) <= radius) inReach.push_back(point);
-    return RandomOf(inReach.empty() ? all : inReach);
+    return Utilities::PickRandom(inReach.empty() ? all : inReach);
 }
 
 kv_AICoverPoint* kv_AICovertPointManager::CheckCoverUsage(kv_AICoverPoint* point) const {
@@ -103,7 +100,7 @@ kv_AICoverPoint* kv_AICovertPointManager::CheckCoverUsage(kv_AICoverPoint* point
         std::vector<kv_AICoverPoint*> neighbours;
         for (const auto& n : point->NeighbordPoints)
             if (n) neighbours.push_back(n.get());
-        if (!neighbours.empty()) point = RandomOf(neighbours);
+        if (!neighbours.empty()) point = Utilities::PickRandom(neighbours);
     }
     point->setLastUseTime(now);
     return point;

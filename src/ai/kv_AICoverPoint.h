@@ -68,6 +68,5 @@ public:
 
 private:
     static std::vector<kv_AICoverPoint*> Live();
-    static kv_AICoverPoint* RandomOf(const std::vector<kv_AICoverPoint*>& points);
     kv_AICoverPoint* Nearest(const glm::vec3& source, float limit, const kv_AICoverPoint* skip) const;
 };

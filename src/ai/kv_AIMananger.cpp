@@ -14,12 +14,12 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Engine.h"
-#include "engine/Random.h"
 #include "framework/match/InterfaceRef.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/match/kv_GameManager.h"
 #include "framework/settings/PropertiesKeys.h"
 #include "framework/settings/kv_GameData.h"
+#include "framework/utils/Utilities.h"
 #include "platform/network/NetRoom.h"
 #include "platform/network/NetworkClient.h"
 #include "platform/network/NetworkView.h"
@@ -146,6 +146,10 @@ void kv_AIMananger::Unregister(kv_AIShooterAgent* agent) {
 kv_AIMananger::BotsStats* kv_AIMananger::FindStats(const std::string& name) {
     auto it = std::find_if(BotsStatistics.begin(), BotsStatistics.end(), [&](const BotsStats& s) { return s.Name == name; });
     return it == BotsStatistics.end() ? nullptr : &*it;
+}
+
+size_t kv_AIMananger::RemoveStats(const std::string& name) {
+    return std::erase_if(BotsStatistics, [&](const BotsStats& s) { return s.Name == name; });
 }
 
 void kv_AIMananger::SendToOthers(const std::string& method, engine::MethodArgs args) {
@@ -328,7 +332,7 @@ void kv_AIMananger::SpawnBotForAIMatch(engine::Transform* spawnPoint, kv_AIShoot
         if (agent->AITeam == Team::None) engine::Debug::LogError("This bot has not team");
         if (!CheckPlayerSlot(agent, team)) {
             // A human took this bot's seat.
-            std::erase_if(BotsStatistics, [&](const BotsStats& s) { return s.Name == agent->AIName(); });
+            RemoveStats(agent->AIName());
             return;
         }
         if (GameManager) spawnPoint = GameManager->GetAnTeamSpawnPoint(team);
@@ -349,7 +353,7 @@ void kv_AIMananger::SpawnBotForAIMatch(engine::Transform* spawnPoint, kv_AIShoot
             while (FindStats(NewBotPrefix + std::to_string(n))) ++n;
             name = NewBotPrefix + std::to_string(n);
         } else {
-            name = NewBotPrefix + BotsNames[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(BotsNames.size())))];
+            name = NewBotPrefix + Velqo::Utils::Utilities::PickRandom(BotsNames);
         }
     }
     engine::GameObject* body = platform::NetworkClient::InstantiateRoomObject(
@@ -440,8 +444,7 @@ kv_AIMananger::BotsStats kv_AIMananger::GetBotWithMoreKills() const {
 }
 
 void kv_AIMananger::DeleteBot(const std::string& name) {
-    if (!FindStats(name)) return;
-    std::erase_if(BotsStatistics, [&](const BotsStats& s) { return s.Name == name; });
+    if (RemoveStats(name) == 0) return;
     SendToOthers(SyncBotStatMethod, {name, 0, static_cast<std::uint8_t>(BotStatCommand::Remove)});
 }
 
@@ -461,7 +464,7 @@ void kv_AIMananger::SyncBotStat(const std::string& name, int value, BotStatComma
     }
     case BotStatCommand::Death: ++stats->Deaths; break;
     case BotStatCommand::Remove:
-        std::erase_if(BotsStatistics, [&](const BotsStats& s) { return s.Name == name; });
+        RemoveStats(name);
         break;
     case BotStatCommand::View:
         stats->ViewID = value;

@@ -147,6 +147,8 @@ public:
 private:
     void Unregister(kv_AIShooterAgent* agent);
     BotsStats* FindStats(const std::string& name);
+    // Drops the bot's records; how many there were.
+    size_t RemoveStats(const std::string& name);
     void SendToOthers(const std::string& method, engine::MethodArgs args);
     // A human took a seat of `seats`: its bot leaves; true with the bot's name when one did.
     bool TakeSeat(std::vector<PlayersSlots>& seats, const std::string& nickName, std::string& replacedBot);

@@ -15,7 +15,6 @@
 #include "player/kv_ShooterParts.h"
 #include "player/kv_UCrosshair.h"
 #include "player/kv_TouchHelper.h"
-#include "player/kv_UCrosshair.h"
 #include "player/kv_TouchHelperExtended.h"
 
 namespace {
