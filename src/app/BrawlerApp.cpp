@@ -32,6 +32,7 @@
 #include "framework/match/MatchHooks.h"
 #include "framework/match/kv_EventHandler.h"
 #include "framework/settings/kv_GameData.h"
+#include "platform/web/WebRequests.h"
 #include "services/PlatformServiceEvents.h"
 
 namespace app {
@@ -288,6 +289,9 @@ int RunBrawler(int argc, char** argv) {
     bool ended = false;
     for (float t = 0.f; t < opt.maxSeconds && !e.quitRequested; t += dt) {
         if (opt.realtime) std::this_thread::sleep_until(wallStart + std::chrono::duration<float>(t));
+        // A headless run waiting on a web answer gives the transfer real time instead of
+        // racing through game time.
+        if (auto* web = e.FindSystem<platform::web::WebRequests>(); web && !opt.realtime) web->WaitForActivity(5);
         e.Step(dt);
         if (backAtMenu) {
             ended = true;

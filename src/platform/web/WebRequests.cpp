@@ -233,6 +233,11 @@ void WebRequests::Cancel(RequestId id) {
     impl_->cancelledInDelivery.push_back(id);
 }
 
+void WebRequests::WaitForActivity(int maxMs) {
+    if (impl_->running.empty() || !impl_->done.empty() || maxMs <= 0) return;
+    curl_multi_poll(impl_->multi, nullptr, 0, maxMs, nullptr);
+}
+
 size_t WebRequests::InFlight() const { return impl_->running.size() + impl_->done.size(); }
 
 void WebRequests::OnFrameStart() {

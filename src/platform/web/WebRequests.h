@@ -64,6 +64,10 @@ public:
     // Drops a request in flight; its callback never runs. Unknown ids are ignored.
     void Cancel(RequestId id);
     size_t InFlight() const;
+    // Blocks until a transfer in flight makes progress or `maxMs` pass; returns at once
+    // when none is in flight. A headless run calls it so that waiting on the network does
+    // not spend game time at thousands of frames a second.
+    void WaitForActivity(int maxMs);
 
     // Moves transfers on and delivers the results that are complete.
     void OnFrameStart() override;
