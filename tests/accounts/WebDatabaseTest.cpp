@@ -221,7 +221,9 @@ TEST_F(WebDatabaseTest, PlayTimeIsCountedOnce) {
     kv_DataBase* db = SignedInClient("neo", "secret1");
     engine::Engine::Get().Run(1.f, 0.5f);
     db->RecordTime();
-    engine::Engine::Get().Run(30.f, 0.5f);
+    // Half a second over: the real-time clock is a float far from zero after the sign-in's
+    // frames, and whole seconds are counted down.
+    engine::Engine::Get().Run(30.5f, 0.5f);
     db->StopAndSaveTime();
     ASSERT_TRUE(Until([&] { return !db->IsRunningTask(); }));
     const int first = db->LocalUser.PlayTime;
