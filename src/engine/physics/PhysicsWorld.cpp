@@ -5,9 +5,11 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <glm/geometric.hpp>
 
 #include "engine/Debug.h"
@@ -48,8 +50,14 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    // Knows its world, so the near callback can decide trigger pairs itself.
+    struct Dispatcher : btCollisionDispatcher {
+        using btCollisionDispatcher::btCollisionDispatcher;
+        Impl* impl = nullptr;
+    };
+
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -78,9 +86,16 @@ struct PhysicsWorld::Impl {
     };
     std::map<std::pair<int, int>, Touch> touching;
 
+    // Trigger pairs overlapping in the last step, by broadphase pair (proxy ids, smaller
+    // first); those of the step before, kept for pairs the step did not look at.
+    using Overlaps = std::vector<std::pair<Collider*, Collider*>>;
+    std::unordered_map<std::uint64_t, Overlaps> triggerOverlaps, triggerOverlapsBefore;
+
     Impl() {
         std::fill(std::begin(layerCollides), std::end(layerCollides), ~0u);
         filter.impl = this;
+        dispatcher.impl = this;
+        dispatcher.setNearCallback(&NearCallback);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(ToBt(gravity));
         // Static objects are updated by hand when they move.
@@ -622,6 +637,97 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // ------------------------------------------------------------ trigger overlaps
+
+    // A trigger needs to know only whether it overlaps, never a contact manifold with a
+    // penetration depth: trigger pairs of convex shapes skip Bullet's narrow phase and are
+    // decided here, on the poses the step collides, by a GJK distance between the shapes'
+    // cores (their margins taken off). Pairs with a mesh go through Bullet as solid ones do.
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        if (!static_cast<Dispatcher&>(d).impl->DecideTriggerPair(pair))
+            btCollisionDispatcher::defaultNearCallback(pair, d, info);
+    }
+
+    static const Collider* StandaloneTrigger(const btCollisionObject* o) {
+        if (o->getUserIndex() != kStandaloneObject) return nullptr;
+        const auto* c = static_cast<const Collider*>(o->getUserPointer());
+        return c->state_ && c->state_->trigger ? c : nullptr;
+    }
+
+    // Calls f(collider, convex shape, world transform) for each collider of `o`; false when
+    // one of its shapes is not convex.
+    template <class F>
+    static bool ForConvexParts(const btCollisionObject* o, F&& f) {
+        const btTransform& t = o->getWorldTransform();
+        if (o->getUserIndex() == kStandaloneObject) {
+            auto* c = static_cast<Collider*>(o->getUserPointer());
+            const btCollisionShape* shape = o->getCollisionShape();
+            if (!shape->isConvex()) return false;
+            f(c, static_cast<const btConvexShape*>(shape), t);
+            return true;
+        }
+        if (o->getUserIndex() != kBodyObject) return false;
+        const auto* compound = static_cast<const btCompoundShape*>(o->getCollisionShape());
+        const auto& children = static_cast<Rigidbody*>(o->getUserPointer())->state_->children;
+        const int n = std::min(compound->getNumChildShapes(), static_cast<int>(children.size()));
+        for (int i = 0; i < n; ++i)
+            if (!compound->getChildShape(i)->isConvex()) return false;
+        for (int i = 0; i < n; ++i)
+            f(children[static_cast<size_t>(i)], static_cast<const btConvexShape*>(compound->getChildShape(i)),
+              t * compound->getChildTransform(i));
+        return true;
+    }
+
+    static bool ConvexParts(const btCollisionObject* o) {
+        return ForConvexParts(o, [](Collider*, const btConvexShape*, const btTransform&) {});
+    }
+
+    // Closer than `reach`: the contact offset, or less where Bullet would keep no contact
+    // point that far apart (its breaking threshold for the two objects).
+    static bool ShapesTouch(const btConvexShape* s0, const btTransform& t0, const btConvexShape* s1,
+                            const btTransform& t1, float reach) {
+        btGjkEpaSolver2::sResults r;
+        const btVector3 guess = t0.getOrigin() - t1.getOrigin();
+        if (btGjkEpaSolver2::Distance(s0, t0, s1, t1, guess, r))
+            return r.distance - s0->getMargin() - s1->getMargin() <= reach;
+        if (r.status == btGjkEpaSolver2::sResults::Penetrating) return true;
+        // GJK gave up (degenerate simplex): the full solver with margins decides.
+        return btGjkEpaSolver2::Penetration(s0, t0, s1, t1, guess, r);
+    }
+
+    static std::uint64_t PairKey(const btBroadphasePair& pair) {
+        auto a = static_cast<std::uint32_t>(pair.m_pProxy0->getUid());
+        auto b = static_cast<std::uint32_t>(pair.m_pProxy1->getUid());
+        if (b < a) std::swap(a, b);
+        return (static_cast<std::uint64_t>(a) << 32) | b;
+    }
+
+    // True when the pair is a trigger pair this world decides (recorded in triggerOverlaps).
+    bool DecideTriggerPair(const btBroadphasePair& pair) {
+        const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!StandaloneTrigger(o0) && !StandaloneTrigger(o1)) return false;
+        if (!ConvexParts(o0) || !ConvexParts(o1)) return false;
+        const std::uint64_t key = PairKey(pair);
+        if (!dispatcher.needsCollision(o0, o1)) {
+            // Neither side is awake: Bullet would leave the pair's contacts as they were.
+            if (auto it = triggerOverlapsBefore.find(key); it != triggerOverlapsBefore.end())
+                triggerOverlaps.emplace(key, std::move(it->second));
+            return true;
+        }
+        const float reach = std::min(
+            {kContactOffset, static_cast<float>(o0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold)),
+             static_cast<float>(o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold))});
+        Overlaps found;
+        ForConvexParts(o0, [&](Collider* c0, const btConvexShape* s0, const btTransform& t0) {
+            ForConvexParts(o1, [&](Collider* c1, const btConvexShape* s1, const btTransform& t1) {
+                if (PairAllowed(c0, c1) && ShapesTouch(s0, t0, s1, t1, reach)) found.emplace_back(c0, c1);
+            });
+        });
+        if (!found.empty()) triggerOverlaps.emplace(key, std::move(found));
+        return true;
+    }
+
     // ------------------------------------------------------------ step
 
     static int Depth(const Transform* t) {
@@ -636,7 +742,10 @@ struct PhysicsWorld::Impl {
             BodyState& s = *b->state_;
             s.preStepVelocity = s.kinematic ? glm::vec3(0.f) : ToGlm(s.body->getLinearVelocity());
         }
+        std::swap(triggerOverlaps, triggerOverlapsBefore);
+        triggerOverlaps.clear();
         world.stepSimulation(dt, 0, dt);
+        triggerOverlapsBefore.clear();
         // Parents first, so a child bone's write is not moved again by its parent's.
         std::vector<std::pair<int, Rigidbody*>> moving;
         for (Rigidbody* b : bodies) {
@@ -703,6 +812,15 @@ struct PhysicsWorld::Impl {
                 entry.points.push_back(cp);
             }
         }
+        for (const auto& [key, overlaps] : triggerOverlaps)
+            for (auto [c0, c1] : overlaps) {
+                if (!PairAllowed(c0, c1)) continue;
+                if (c1->GetInstanceID() < c0->GetInstanceID()) std::swap(c0, c1);
+                Contact& entry = now[{c0->GetInstanceID(), c1->GetInstanceID()}];
+                entry.a = c0;
+                entry.b = c1;
+                entry.trigger = true;
+            }
         return now;
     }
 
@@ -1221,6 +1339,8 @@ void PhysicsWorld::Unregister(Collider* c) {
     // Forgotten without an exit, so enabling it again sends enter again.
     const int id = c->GetInstanceID();
     std::erase_if(impl_->touching, [id](const auto& e) { return e.first.first == id || e.first.second == id; });
+    for (auto& [key, overlaps] : impl_->triggerOverlaps)
+        std::erase_if(overlaps, [c](const auto& p) { return p.first == c || p.second == c; });
     auto& list = impl_->colliders;
     list.erase(std::remove(list.begin(), list.end(), c), list.end());
     std::erase(c->transform()->physicsColliders_, c);
