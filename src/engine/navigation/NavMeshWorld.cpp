@@ -93,6 +93,7 @@ void NavMeshWorld::DetourDeleter::operator()(dtCrowd* p) const { dtFreeCrowd(p);
 
 void NavMeshWorld::Clear() {
     agents_.clear();
+    byId_.clear();
     filterMasks_.clear();
     crowd_.reset();  // before the mesh it works on
     query_.reset();
@@ -228,13 +229,11 @@ bool NavMeshWorld::Raycast(const glm::vec3& from, const glm::vec3& to, NavMeshHi
 // ---- crowd --------------------------------------------------------------------------------
 
 NavMeshWorld::Agent* NavMeshWorld::Find(NavAgentId id) {
-    auto it = agents_.find(id);
-    return it == agents_.end() ? nullptr : &it->second;
+    return id > 0 && static_cast<size_t>(id) < byId_.size() ? byId_[static_cast<size_t>(id)] : nullptr;
 }
 
 const NavMeshWorld::Agent* NavMeshWorld::Find(NavAgentId id) const {
-    auto it = agents_.find(id);
-    return it == agents_.end() ? nullptr : &it->second;
+    return id > 0 && static_cast<size_t>(id) < byId_.size() ? byId_[static_cast<size_t>(id)] : nullptr;
 }
 
 bool NavMeshWorld::IsValid(NavAgentId id) const { return Find(id) != nullptr; }
@@ -301,7 +300,9 @@ NavAgentId NavMeshWorld::AddAgent(const glm::vec3& position, const NavAgentParam
         dtVcopy(ag->npos, F(position));
     }
     const NavAgentId id = nextId_++;
-    agents_.emplace(id, agent);
+    Agent* added = &agents_.emplace(id, agent).first->second;
+    if (byId_.size() <= static_cast<size_t>(id)) byId_.resize(static_cast<size_t>(id) + 1, nullptr);
+    byId_[static_cast<size_t>(id)] = added;
     return id;
 }
 
@@ -339,6 +340,7 @@ void NavMeshWorld::RemoveAgent(NavAgentId id) {
     if (it == agents_.end()) return;
     if (crowd_) crowd_->removeAgent(it->second.crowdIndex);
     agents_.erase(it);
+    byId_[static_cast<size_t>(id)] = nullptr;
 }
 
 void NavMeshWorld::SetAgentParams(NavAgentId id, const NavAgentParams& params) {

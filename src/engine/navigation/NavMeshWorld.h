@@ -262,7 +262,8 @@ private:
     std::unique_ptr<dtCrowd, DetourDeleter> crowd_;
     float areaCosts_[kNavMaxAreas];
     std::vector<int> filterMasks_;  // area mask of each crowd filter in use
-    std::map<NavAgentId, Agent> agents_;
+    std::map<NavAgentId, Agent> agents_;  // in id order, as updates visit them
+    std::vector<Agent*> byId_;             // the same agents by id (map entries stay put)
     NavAgentId nextId_ = 1;
 };
 

@@ -134,6 +134,14 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     const float r = shape.radius + std::max(skinWidth, 0.f);
     const float half = shape.halfSegment;
     const glm::vec3 start = shape.origin;
+    // Every query of this move stays this close to the start (a push-out aside).
+    const float reach = glm::length(glm::vec3(motion.x, 0.f, motion.z)) + std::abs(motion.y) +
+                        std::max(stepOffset, 0.f) + 1e-3f;
+    struct Scope {
+        PhysicsWorld& world;
+        ~Scope() { world.EndCharacterMove(); }
+    } scope{world};
+    world.BeginCharacterMove(*this, r, half, start, reach);
     glm::vec3 from = start;
     if (enableOverlapRecovery) from += world.CharacterPushOut(*this, r, half, from);
 
@@ -152,6 +160,7 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
             result = climbed;
     }
 
+    world.EndCharacterMove(); // the world changes from here on
     const glm::vec3 moved = result.position - start;
     transform()->SetPosition(transform()->position() + moved);
     world.CharacterMoved(*this);

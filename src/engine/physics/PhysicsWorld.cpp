@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -1051,9 +1052,11 @@ struct PhysicsWorld::Impl {
         return out;
     }
 
+    // `accept(collider)` admits a collider to the sweep.
+    template <class Accept>
     struct SweepHits : btCollisionWorld::ConvexResultCallback {
-        // Accepts a collider for the sweep.
-        std::function<bool(const Collider*)> accept;
+        explicit SweepHits(Accept a) : accept(std::move(a)) {}
+        Accept accept;
         glm::vec3 direction{0.f};
         bool onlyInto = false; // ignore hits the motion does not run into
         Collider* collider = nullptr;
@@ -1077,6 +1080,133 @@ struct PhysicsWorld::Impl {
             return r.m_hitFraction;
         }
     };
+
+    // What one character move may meet, gathered once: the objects with a collider the mover
+    // is blocked by whose broadphase volume meets the box the move stays in, in the order the
+    // broadphase visits them (the order of Bullet's own sweeps, so equal hits resolve alike).
+    // Nothing in the world moves during a move, so the gathering holds for all its queries.
+    struct CharacterScope {
+        struct Candidate {
+            btCollisionObject* object = nullptr;
+            btVector3 min, max; // broadphase volume
+        };
+        const CharacterController* mover = nullptr;
+        btVector3 min, max;
+        std::vector<Candidate> candidates;
+        bool Holds(const btVector3& lo, const btVector3& hi) const {
+            return mover && lo.x() >= min.x() && lo.y() >= min.y() && lo.z() >= min.z() && hi.x() <= max.x() &&
+                   hi.y() <= max.y() && hi.z() <= max.z();
+        }
+    };
+    CharacterScope scope;
+
+    struct ScopeCollect : btBroadphaseAabbCallback {
+        Impl* w = nullptr;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (!AnyCollider(o, [&](Collider* c) { return w->CharacterBlocks(*w->scope.mover, c); })) return true;
+            const btDbvtVolume& v = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+            w->scope.candidates.push_back({o, v.Mins(), v.Maxs()});
+            return true;
+        }
+    };
+
+    // Upright capsule's bounds (Bullet's own box for it).
+    static void CapsuleBounds(float radius, float halfSegment, const glm::vec3& at, btVector3& lo, btVector3& hi) {
+        const btVector3 half(radius, radius + halfSegment, radius);
+        lo = ToBt(at) - half;
+        hi = ToBt(at) + half;
+    }
+
+    // Closest distance between segments p0-p1 and q0-q1.
+    static float SegmentDistance(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
+        const btVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+        const float a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+        float s = 0.f, t = 0.f;
+        if (a <= 1e-12f && e <= 1e-12f) return r.length();
+        if (a <= 1e-12f) {
+            t = std::clamp(f / e, 0.f, 1.f);
+        } else {
+            const float c = d1.dot(r);
+            if (e <= 1e-12f) {
+                s = std::clamp(-c / a, 0.f, 1.f);
+            } else {
+                const float b = d1.dot(d2), denom = a * e - b * b;
+                s = denom > 1e-12f ? std::clamp((b * f - c * e) / denom, 0.f, 1.f) : 0.f;
+                t = (b * s + f) / e;
+                if (t < 0.f) {
+                    t = 0.f;
+                    s = std::clamp(-c / a, 0.f, 1.f);
+                } else if (t > 1.f) {
+                    t = 1.f;
+                    s = std::clamp((b - c) / a, 0.f, 1.f);
+                }
+            }
+        }
+        return ((p0 + d1 * s) - (q0 + d2 * t)).length();
+    }
+
+    // A lower bound of the gap between an upright capsule and a standalone object's shape
+    // (negative: overlap), or -infinity when the shape is not one this can bound.
+    static float GapBound(float radius, float halfSegment, const glm::vec3& at, const btCollisionObject& o) {
+        const btCollisionShape* shape = o.getCollisionShape();
+        const btTransform& t = o.getWorldTransform();
+        const btVector3 p0 = ToBt(at - glm::vec3(0.f, halfSegment, 0.f)), p1 = ToBt(at + glm::vec3(0.f, halfSegment, 0.f));
+        constexpr float kUnknown = -std::numeric_limits<float>::infinity();
+        switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            // The segment's box in the box's frame against the box itself (its rounded
+            // corners lie inside it), so never more than the real gap.
+            const btVector3 he = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            btVector3 a = t.invXform(p0), b = t.invXform(p1);
+            btVector3 lo = a, hi = a;
+            lo.setMin(b);
+            hi.setMax(b);
+            float gap2 = 0.f;
+            for (int i = 0; i < 3; ++i) {
+                const float g = std::max(lo[i] - he[i], -he[i] - hi[i]);
+                if (g > 0.f) gap2 += g * g;
+            }
+            if (gap2 <= 0.f) return kUnknown; // touching or inside: the depth is Bullet's to tell
+            return std::sqrt(gap2) - radius;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* c = static_cast<const btCapsuleShape*>(shape);
+            btVector3 axis(0, 0, 0);
+            axis[c->getUpAxis()] = c->getHalfHeight();
+            return SegmentDistance(p0, p1, t * -axis, t * axis) - radius - c->getRadius();
+        }
+        case SPHERE_SHAPE_PROXYTYPE:
+            return SegmentDistance(p0, p1, t.getOrigin(), t.getOrigin()) - radius -
+                   static_cast<const btSphereShape*>(shape)->getRadius();
+        default:
+            return kUnknown;
+        }
+    }
+
+    // No static or kinematic collider of the scope's mover overlaps the capsule deeper than a
+    // push-out would act on (a millimetre), so pushing out would find nothing.
+    bool ClearOfStatics(float radius, float halfSegment, const glm::vec3& at) const {
+        btVector3 lo, hi;
+        CapsuleBounds(radius, halfSegment, at, lo, hi);
+        if (!scope.Holds(lo, hi)) return false;
+        const CharacterController& mover = *scope.mover;
+        for (const CharacterScope::Candidate& k : scope.candidates) {
+            if (k.min.x() > hi.x() || k.max.x() < lo.x() || k.min.y() > hi.y() || k.max.y() < lo.y() ||
+                k.min.z() > hi.z() || k.max.z() < lo.z())
+                continue;
+            const btCollisionObject& o = *k.object;
+            if (o.getUserIndex() != kStandaloneObject) {
+                if (AnyCollider(&o, [&](Collider* c) { return MotionOf(*c->state_) != Motion::Dynamic; })) return false;
+                continue;
+            }
+            const auto* c = static_cast<const Collider*>(o.getUserPointer());
+            if (MotionOf(*c->state_) == Motion::Dynamic || !CharacterBlocks(mover, c)) continue;
+            // A margin over the push-out's own millimetre, for rounding.
+            if (!(GapBound(radius, halfSegment, at, o) >= -9e-4f)) return false;
+        }
+        return true;
+    }
 
     // Solid colliders a character's capsule runs into (its own hierarchy excluded).
     bool CharacterBlocks(const CharacterController& mover, const Collider* c) const {
@@ -1181,13 +1311,13 @@ bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::
     const float length = std::isfinite(maxDistance) ? maxDistance : w.ReachFrom(origin);
     // What the sphere overlaps where it starts is skipped before the sweep even looks at it.
     const std::vector<Collider*> inside = w.Overlap(origin, radius, layerMask, hitTriggers);
-    Impl::SweepHits cb;
-    cb.accept = [&](const Collider* c) {
+    const auto accept = [&](const Collider* c) {
         return Impl::Accept(c, layerMask, hitTriggers) &&
                !std::binary_search(inside.begin(), inside.end(), c, [](const Collider* x, const Collider* y) {
                    return x->GetInstanceID() < y->GetInstanceID();
                });
     };
+    Impl::SweepHits<decltype(accept)> cb(accept);
     btSphereShape sphere(radius);
     w.world.convexSweepTest(&sphere, ToBt(origin, glm::quat(1, 0, 0, 0)),
                             ToBt(origin + d * length, glm::quat(1, 0, 0, 0)), cb, 0.f);
@@ -1214,19 +1344,68 @@ bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius
     const float len = glm::length(delta);
     if (len < 1e-7f) return false;
     Impl& w = *impl_;
-    Impl::SweepHits cb;
-    cb.accept = [&](const Collider* c) { return w.CharacterBlocks(mover, c); };
+    const auto accept = [&](const Collider* c) { return w.CharacterBlocks(mover, c); };
+    Impl::SweepHits<decltype(accept)> cb(accept);
     cb.direction = delta / len;
     cb.onlyInto = true;
     btCapsuleShape capsule(radius, 2.f * halfSegment);
     const glm::quat up(1, 0, 0, 0);
-    w.world.convexSweepTest(&capsule, ToBt(from, up), ToBt(to, up), cb, 0.f);
+    const btTransform start = ToBt(from, up), end = ToBt(to, up);
+    btVector3 lo0, hi0, lo1, hi1;
+    Impl::CapsuleBounds(radius, halfSegment, from, lo0, hi0);
+    Impl::CapsuleBounds(radius, halfSegment, to, lo1, hi1);
+    lo0.setMin(lo1);
+    hi0.setMax(hi1);
+    if (w.scope.mover == &mover && w.scope.Holds(lo0, hi0)) {
+        // What the broadphase hands the sweep: the volumes its ray, widened by the capsule's
+        // box, passes through (the test Bullet's sweep makes, so the same ones).
+        const btVector3 ray = end.getOrigin() - start.getOrigin();
+        const btVector3 dir = ray.fuzzyZero() ? btVector3(0, 0, 0) : ray.normalized();
+        btVector3 inverse;
+        unsigned signs[3];
+        for (int i = 0; i < 3; ++i) {
+            inverse[i] = dir[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : 1.f / dir[i];
+            signs[i] = inverse[i] < 0.f;
+        }
+        const float lambdaMax = dir.dot(ray);
+        btVector3 shapeLo, shapeHi;
+        Impl::CapsuleBounds(radius, halfSegment, glm::vec3(0.f), shapeLo, shapeHi);
+        for (const Impl::CharacterScope::Candidate& k : w.scope.candidates) {
+            if (cb.m_closestHitFraction == 0.f) break; // nothing comes before a hit at the start
+            const btVector3 bounds[2] = {k.min - shapeHi, k.max - shapeLo};
+            btScalar tmin = 1.f;
+            if (!btRayAabb2(start.getOrigin(), inverse, signs, bounds, tmin, 0.f, lambdaMax)) continue;
+            btCollisionWorld::objectQuerySingle(&capsule, start, end, k.object, k.object->getCollisionShape(),
+                                                k.object->getWorldTransform(), cb, 0.f);
+        }
+    } else {
+        w.world.convexSweepTest(&capsule, start, end, cb, 0.f);
+    }
     if (!cb.collider) return false;
     hit.fraction = cb.m_closestHitFraction;
     hit.normal = cb.normal;
     hit.point = cb.point;
     hit.collider = cb.collider;
     return true;
+}
+
+void PhysicsWorld::BeginCharacterMove(const CharacterController& mover, float radius, float halfSegment,
+                                      const glm::vec3& at, float reach) {
+    Impl& w = *impl_;
+    w.scope.mover = &mover;
+    w.scope.candidates.clear();
+    Impl::CapsuleBounds(radius, halfSegment, at, w.scope.min, w.scope.max);
+    const btVector3 grow(reach, reach, reach);
+    w.scope.min -= grow;
+    w.scope.max += grow;
+    Impl::ScopeCollect collect;
+    collect.w = &w;
+    w.broadphase.aabbTest(w.scope.min, w.scope.max, collect);
+}
+
+void PhysicsWorld::EndCharacterMove() {
+    impl_->scope.mover = nullptr;
+    impl_->scope.candidates.clear();
 }
 
 bool PhysicsWorld::RaycastCharacter(const CharacterController& mover, const glm::vec3& from, const glm::vec3& to,
@@ -1289,6 +1468,7 @@ glm::vec3 PhysicsWorld::CharacterPushOut(const CharacterController& mover, float
             return 0;
         }
     };
+    if (w.scope.mover == &mover && w.ClearOfStatics(radius, halfSegment, at)) return glm::vec3(0.f);
     btCapsuleShape capsule(radius, 2.f * halfSegment);
     btCollisionObject probe;
     probe.setCollisionShape(&capsule);

@@ -64,6 +64,12 @@ public:
     // Smallest push that takes the capsule out of the static and kinematic geometry it
     // overlaps (approximately, a few passes), or zero.
     glm::vec3 CharacterPushOut(const CharacterController& mover, float radius, float halfSegment, const glm::vec3& at);
+    // The character queries of `mover` until EndCharacterMove stay within `reach` of the capsule
+    // at `at`: what they may meet there is gathered once (nothing may move meanwhile). Queries
+    // reaching further look at the whole world as without it.
+    void BeginCharacterMove(const CharacterController& mover, float radius, float halfSegment, const glm::vec3& at,
+                            float reach);
+    void EndCharacterMove();
     // Moves the controller's own collision object to where its transform now is.
     void CharacterMoved(CharacterController& mover);
 
