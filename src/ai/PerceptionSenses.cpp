@@ -30,7 +30,7 @@ bool Listed(const std::vector<engine::Ref<T>>& list, const T* item) {
 }
 
 bool BrainRunning(const kv_AIShooterAgent* agent) {
-    const ITacticsBrain* brain = agent ? agent->GetComponent<ITacticsBrain>() : nullptr;
+    const ITacticsBrain* brain = agent ? agent->TacticsBrain() : nullptr;
     return brain && brain->HasRunningTree();
 }
 
@@ -105,8 +105,10 @@ std::vector<Touched> OtherTeamsTouched(Team team, const glm::vec3& center, float
     if (!(radius >= 0.f)) return out;
     engine::Physics::SyncTransforms(); // as the overlap query does before it looks
     const bool triggers = engine::Physics::queriesHitTriggers();
-    for (kv_AIShooterAgent* agent : engine::FindObjectsOfType<kv_AIShooterAgent>()) {
-        if (agent->AITeam == team) continue;
+    // Inactive ones too, so the team is compared before the hierarchy is climbed; the same
+    // list and order as the active-only lookup once inactive objects are dropped.
+    for (kv_AIShooterAgent* agent : engine::FindObjectsOfType<kv_AIShooterAgent>(true)) {
+        if (agent->AITeam == team || !agent->gameObject()->activeInHierarchy()) continue;
         ForEachCollider(agent->gameObject(), [&](engine::Collider* c) {
             if (Touches(*c, center, radius, layerMask, triggers) &&
                 c->gameObject()->GetComponentInParent<kv_AIShooterAgent>() == agent)

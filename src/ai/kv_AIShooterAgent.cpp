@@ -1,6 +1,7 @@
 #include "ai/kv_AIShooterAgent.h"
 
 #include "ai/AlertBus.h"
+#include "ai/AttackTicketHooks.h"
 #include "ai/kv_AIAnimation.h"
 #include "ai/kv_AICoverPoint.h"
 #include "ai/kv_AIMananger.h"
@@ -86,6 +87,14 @@ void kv_AIShooterAgent::OnDeath() {
 
 void kv_AIShooterAgent::CheckTargets() {
     if (IsTargetDead(m_Target.get())) m_Target.reset();
+}
+
+ITacticsBrain* kv_AIShooterAgent::TacticsBrain() const {
+    const engine::Component* held = tacticsBrainComponent_.get();
+    if (held && !held->IsPendingDestroy()) return tacticsBrain_;
+    tacticsBrain_ = GetComponent<ITacticsBrain>();
+    tacticsBrainComponent_ = dynamic_cast<engine::Component*>(tacticsBrain_);
+    return tacticsBrain_;
 }
 
 bool kv_AIShooterAgent::IsTargetDead(const engine::Transform* t) const {

@@ -39,6 +39,7 @@ class kv_AICovertPointManager;
 class kv_AIMananger;
 class kv_FighterBrainBT;
 class kv_AIShooterHealth;
+class ITacticsBrain;
 
 // The player's melee controller and auto-targeting reach the enemy through ICombatAgent and
 // the two player-side interfaces on the same component.
@@ -163,7 +164,15 @@ public:
     // IMeleeHitRecipient
     void SetAttackForce(const Velqo::Framework::Combat::AttackForce& force) override { attackForce = force; }
 
+    // The brain the ticket system and the senses ask: the first live ITacticsBrain on this
+    // object, as GetComponent finds it. Kept while it lives (components are only appended
+    // and a destroyed one never comes back, so it stays the first), looked up again after.
+    ITacticsBrain* TacticsBrain() const;
+
 private:
+    mutable engine::Ref<engine::Component> tacticsBrainComponent_;
+    mutable ITacticsBrain* tacticsBrain_ = nullptr;
+
     void OnMatchStarted() { isGameStarted = true; }
     // The kit's cover reaction: run to a close cover point (with `overridePoint`, one other
     // than the current); without one close in on the target, or without a target go to the
