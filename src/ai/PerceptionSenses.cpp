@@ -87,6 +87,11 @@ bool Touches(const engine::Collider& c, const glm::vec3& center, float radius, i
     return glm::dot(d, d) <= radius * radius + 1e-9f;
 }
 
+bool Findable(const engine::Component* c) {
+    const engine::GameObject* go = c->gameObject();
+    return !c->IsPendingDestroy() && go && !go->IsPendingDestroy() && go->activeInHierarchy();
+}
+
 // Colliders below `go` (itself included) on active objects, pending destruction or not, as
 // the physics world still holds them until the end of the frame.
 template <class F>
@@ -105,10 +110,10 @@ std::vector<Touched> OtherTeamsTouched(Team team, const glm::vec3& center, float
     if (!(radius >= 0.f)) return out;
     engine::Physics::SyncTransforms(); // as the overlap query does before it looks
     const bool triggers = engine::Physics::queriesHitTriggers();
-    // Inactive ones too, so the team is compared before the hierarchy is climbed; the same
-    // list and order as the active-only lookup once inactive objects are dropped.
-    for (kv_AIShooterAgent* agent : engine::FindObjectsOfType<kv_AIShooterAgent>(true)) {
-        if (agent->AITeam == team || !agent->gameObject()->activeInHierarchy()) continue;
+    // The team is compared first; then the rule of the engine's lookups: not being destroyed,
+    // on an active object. Their order does not matter: the colliders are sorted below.
+    for (kv_AIShooterAgent* agent : kv_AIShooterAgent::Existing()) {
+        if (agent->AITeam == team || !Findable(agent)) continue;
         ForEachCollider(agent->gameObject(), [&](engine::Collider* c) {
             if (Touches(*c, center, radius, layerMask, triggers) &&
                 c->gameObject()->GetComponentInParent<kv_AIShooterAgent>() == agent)

@@ -1,5 +1,7 @@
 #include "ai/kv_AIShooterAgent.h"
 
+#include <algorithm>
+
 #include "ai/AlertBus.h"
 #include "ai/AttackTicketHooks.h"
 #include "ai/kv_AIAnimation.h"
@@ -28,6 +30,14 @@ kv_AIShooterAgent::kv_AIShooterAgent() {
         BotDestroyRpc(engine::MethodArg<DestroyData>(args, 0));
     });
     RegisterMethod(SetAIAttackDistanceMethod, [this] { SetAIAttackDistance(); });
+    existing_.push_back(this);
+}
+
+kv_AIShooterAgent::~kv_AIShooterAgent() {
+    const auto it = std::find(existing_.begin(), existing_.end(), this);
+    if (it == existing_.end()) return;
+    *it = existing_.back();
+    existing_.pop_back();
 }
 
 void kv_AIShooterAgent::Awake() {

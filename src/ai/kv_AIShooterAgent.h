@@ -5,6 +5,7 @@
 #include <any>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -116,6 +117,10 @@ public:
     Velqo::Framework::Events::Multicast<> OnShooterAgentDeath;
 
     kv_AIShooterAgent();
+    ~kv_AIShooterAgent() override;
+    // Every agent alive, in no particular order (the senses' scans go through it, reading
+    // the team before anything else; whether one is live is theirs to check).
+    static const std::vector<kv_AIShooterAgent*>& Existing() { return existing_; }
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -170,6 +175,7 @@ public:
     ITacticsBrain* TacticsBrain() const;
 
 private:
+    static inline std::vector<kv_AIShooterAgent*> existing_;
     mutable engine::Ref<engine::Component> tacticsBrainComponent_;
     mutable ITacticsBrain* tacticsBrain_ = nullptr;
 
