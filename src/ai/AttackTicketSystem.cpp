@@ -100,7 +100,7 @@ engine::Routine AIAttackTicketSystem::ReenableMovementLoop() {
 }
 
 ITacticsBrain* AIAttackTicketSystem::BrainOf(const kv_AIShooterAgent* agent) {
-    return agent ? agent->GetComponent<ITacticsBrain>() : nullptr;
+    return agent ? agent->TacticsBrain() : nullptr;
 }
 
 bool AIAttackTicketSystem::IsGone(const kv_AIShooterAgent* agent) {

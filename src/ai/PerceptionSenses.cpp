@@ -11,6 +11,7 @@
 #include "ai/kv_AIShooterAgent.h"
 #include "ai/kv_AIShooterHealth.h"
 #include "ai/kv_AIWeapon.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "framework/settings/kv_GameData.h"
@@ -29,7 +30,7 @@ bool Listed(const std::vector<engine::Ref<T>>& list, const T* item) {
 }
 
 bool BrainRunning(const kv_AIShooterAgent* agent) {
-    const ITacticsBrain* brain = agent ? agent->GetComponent<ITacticsBrain>() : nullptr;
+    const ITacticsBrain* brain = agent ? agent->TacticsBrain() : nullptr;
     return brain && brain->HasRunningTree();
 }
 
@@ -67,19 +68,88 @@ void PerceptionCandidates::Clear() {
     diedPlayers.clear();
 }
 
+namespace {
+// A collider of another team's fighter that the scan's sphere touches, with its owner.
+struct Touched {
+    engine::Collider* collider;
+    kv_AIShooterAgent* agent;   // set for an enemy's collider
+    kv_PlayerNetwork* player;   // set for a player's collider
+};
+
+// The same test an overlap query makes of one collider in the (synced) world: in the world
+// (enabled on an active object), on a layer of the mask, a trigger only when queries take
+// triggers, and its nearest point within the radius.
+bool Touches(const engine::Collider& c, const glm::vec3& center, float radius, int layerMask, bool triggers) {
+    if (!c.isActiveAndEnabled()) return false;
+    const unsigned bit = 1u << static_cast<unsigned>(c.gameObject()->layer & 31);
+    if ((static_cast<unsigned>(layerMask) & bit) == 0 || (!triggers && c.isTrigger)) return false;
+    const glm::vec3 d = c.ClosestPoint(center) - center;
+    return glm::dot(d, d) <= radius * radius + 1e-9f;
+}
+
+bool Findable(const engine::Component* c) {
+    const engine::GameObject* go = c->gameObject();
+    return !c->IsPendingDestroy() && go && !go->IsPendingDestroy() && go->activeInHierarchy();
+}
+
+// Colliders below `go` (itself included) on active objects, pending destruction or not, as
+// the physics world still holds them until the end of the frame.
+template <class F>
+void ForEachCollider(engine::GameObject* go, F&& fn) {
+    if (!go->activeSelf()) return;
+    for (const auto& c : go->components())
+        if (auto* collider = dynamic_cast<engine::Collider*>(c.get())) fn(collider);
+    for (engine::Transform* child : go->transform()->children()) ForEachCollider(child->gameObject(), fn);
+}
+
+// What an overlap of the sphere would return, reduced to the colliders of fighters of another
+// team than `team` (the only ones a scan keeps), each with the fighter a scan would take it
+// for (the nearest enemy among its parents, else the nearest player), in creation order.
+std::vector<Touched> OtherTeamsTouched(Team team, const glm::vec3& center, float radius, int layerMask) {
+    std::vector<Touched> out;
+    if (!(radius >= 0.f)) return out;
+    engine::Physics::SyncTransforms(); // as the overlap query does before it looks
+    const bool triggers = engine::Physics::queriesHitTriggers();
+    // The team is compared first; then the rule of the engine's lookups: not being destroyed,
+    // on an active object. Their order does not matter: the colliders are sorted below.
+    for (kv_AIShooterAgent* agent : kv_AIShooterAgent::Existing()) {
+        if (agent->AITeam == team || !Findable(agent)) continue;
+        ForEachCollider(agent->gameObject(), [&](engine::Collider* c) {
+            if (Touches(*c, center, radius, layerMask, triggers) &&
+                c->gameObject()->GetComponentInParent<kv_AIShooterAgent>() == agent)
+                out.push_back({c, agent, nullptr});
+        });
+    }
+    for (kv_PlayerNetwork* player : engine::FindObjectsOfType<kv_PlayerNetwork>()) {
+        if (player->PlayerTeam() == team) continue;
+        ForEachCollider(player->gameObject(), [&](engine::Collider* c) {
+            if (Touches(*c, center, radius, layerMask, triggers) &&
+                !c->gameObject()->GetComponentInParent<kv_AIShooterAgent>() &&
+                c->gameObject()->GetComponentInParent<kv_PlayerNetwork>() == player)
+                out.push_back({c, nullptr, player});
+        });
+    }
+    std::sort(out.begin(), out.end(), [](const Touched& x, const Touched& y) {
+        return x.collider->GetInstanceID() < y.collider->GetInstanceID();
+    });
+    return out;
+}
+} // namespace
+
 void PerceptionCandidates::Scan(const kv_AIShooterAgent& self, const glm::vec3& center, float range, int layerMask,
                                 bool keepBodies) {
     Clear();
-    for (engine::Collider* collider : engine::Physics::OverlapSphere(center, range, layerMask)) {
-        engine::GameObject* go = collider->gameObject();
-        if (auto* agent = go->GetComponentInParent<kv_AIShooterAgent>()) {
-            if (agent->AITeam == self.AITeam || Listed(aiPlayers, agent)) continue;
+    // Only fighters of another team are kept, so only their colliders are tested: the same
+    // colliders an overlap of the sphere would give for them, in the same order.
+    for (const Touched& t : OtherTeamsTouched(self.AITeam, center, range, layerMask)) {
+        if (kv_AIShooterAgent* agent = t.agent) {
+            if (Listed(aiPlayers, agent)) continue;
             if (!IsBody(agent->gameObject()))
                 aiPlayers.emplace_back(agent);
             else if (keepBodies && !Listed(diedPlayers, agent->transform()))
                 diedPlayers.emplace_back(agent->transform());
-        } else if (auto* player = go->GetComponentInParent<kv_PlayerNetwork>()) {
-            if (player->PlayerTeam() == self.AITeam || Listed(realPlayers, player)) continue;
+        } else if (kv_PlayerNetwork* player = t.player) {
+            if (Listed(realPlayers, player)) continue;
             if (!IsBody(player->gameObject()))
                 realPlayers.emplace_back(player);
             else if (keepBodies && !Listed(diedPlayers, player->transform()))

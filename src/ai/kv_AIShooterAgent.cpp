@@ -1,6 +1,9 @@
 #include "ai/kv_AIShooterAgent.h"
 
+#include <algorithm>
+
 #include "ai/AlertBus.h"
+#include "ai/AttackTicketHooks.h"
 #include "ai/kv_AIAnimation.h"
 #include "ai/kv_AICoverPoint.h"
 #include "ai/kv_AIMananger.h"
@@ -27,6 +30,14 @@ kv_AIShooterAgent::kv_AIShooterAgent() {
         BotDestroyRpc(engine::MethodArg<DestroyData>(args, 0));
     });
     RegisterMethod(SetAIAttackDistanceMethod, [this] { SetAIAttackDistance(); });
+    existing_.push_back(this);
+}
+
+kv_AIShooterAgent::~kv_AIShooterAgent() {
+    const auto it = std::find(existing_.begin(), existing_.end(), this);
+    if (it == existing_.end()) return;
+    *it = existing_.back();
+    existing_.pop_back();
 }
 
 void kv_AIShooterAgent::Awake() {
@@ -86,6 +97,14 @@ void kv_AIShooterAgent::OnDeath() {
 
 void kv_AIShooterAgent::CheckTargets() {
     if (IsTargetDead(m_Target.get())) m_Target.reset();
+}
+
+ITacticsBrain* kv_AIShooterAgent::TacticsBrain() const {
+    const engine::Component* held = tacticsBrainComponent_.get();
+    if (held && !held->IsPendingDestroy()) return tacticsBrain_;
+    tacticsBrain_ = GetComponent<ITacticsBrain>();
+    tacticsBrainComponent_ = dynamic_cast<engine::Component*>(tacticsBrain_);
+    return tacticsBrain_;
 }
 
 bool kv_AIShooterAgent::IsTargetDead(const engine::Transform* t) const {

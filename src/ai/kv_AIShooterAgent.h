@@ -5,6 +5,7 @@
 #include <any>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -39,6 +40,7 @@ class kv_AICovertPointManager;
 class kv_AIMananger;
 class kv_FighterBrainBT;
 class kv_AIShooterHealth;
+class ITacticsBrain;
 
 // The player's melee controller and auto-targeting reach the enemy through ICombatAgent and
 // the two player-side interfaces on the same component.
@@ -115,6 +117,10 @@ public:
     Velqo::Framework::Events::Multicast<> OnShooterAgentDeath;
 
     kv_AIShooterAgent();
+    ~kv_AIShooterAgent() override;
+    // Every agent alive, in no particular order (the senses' scans go through it, reading
+    // the team before anything else; whether one is live is theirs to check).
+    static const std::vector<kv_AIShooterAgent*>& Existing() { return existing_; }
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -163,7 +169,16 @@ public:
     // IMeleeHitRecipient
     void SetAttackForce(const Velqo::Framework::Combat::AttackForce& force) override { attackForce = force; }
 
+    // The brain the ticket system and the senses ask: the first live ITacticsBrain on this
+    // object, as GetComponent finds it. Kept while it lives (components are only appended
+    // and a destroyed one never comes back, so it stays the first), looked up again after.
+    ITacticsBrain* TacticsBrain() const;
+
 private:
+    static inline std::vector<kv_AIShooterAgent*> existing_;
+    mutable engine::Ref<engine::Component> tacticsBrainComponent_;
+    mutable ITacticsBrain* tacticsBrain_ = nullptr;
+
     void OnMatchStarted() { isGameStarted = true; }
     // The kit's cover reaction: run to a close cover point (with `overridePoint`, one other
     // than the current); without one close in on the target, or without a target go to the

@@ -383,15 +383,20 @@ void kv_FighterBrainBT::UpdateRange() {
                     roster->AIHasSpottedAnEnemy(this, target, agent->campId);
             }
             const auto* tickets = TicketQueries();
-            const bool anyEngaged = tickets && tickets->IsAnyAIEngagedInCombat();
+            // Asked only when the answer matters (it scans every holder), at most once.
+            int anyEngagedAnswer = -1;
+            auto anyEngaged = [&] {
+                if (anyEngagedAnswer < 0) anyEngagedAnswer = tickets && tickets->IsAnyAIEngagedInCombat() ? 1 : 0;
+                return anyEngagedAnswer == 1;
+            };
             const float d = glm::distance(target->position(), homePosition);
             bool engaged = agent->hasAttackTicket || agent->waitingForAttackTicket;
             if (!engaged) {
-                const float r = anyEngaged ? agent->LosseRange : agent->PatrolRadius;
+                const float r = anyEngaged() ? agent->LosseRange : agent->PatrolRadius;
                 const float own = glm::distance(transform()->position(), homePosition);
                 engaged = d < r || std::abs(d - own) < agent->FollowRange;
             }
-            inRange = engaged && (anyEngaged || d < agent->LosseRange);
+            inRange = engaged && (d < agent->LosseRange || anyEngaged());
         }
     }
     agent->m_Target = target;
