@@ -150,7 +150,7 @@ std::string FindGameData(const std::string& option, std::string& error) {
 }
 } // namespace
 
-int RunBrawler(int argc, char** argv) {
+int RunBrawler(int argc, char** argv, RunReport* report) {
     CLI::App cli{"Brawler: plays the game headless from the boot scene."};
     Options opt;
     cli.set_version_flag("--version", std::string("brawler ") + BRAWLER_VERSION);
@@ -287,12 +287,14 @@ int RunBrawler(int argc, char** argv) {
     const float dt = opt.realtime ? 1.f / 60.f : 1.f / 30.f;
     const auto wallStart = std::chrono::steady_clock::now();
     bool ended = false;
+    long frames = 0;
     for (float t = 0.f; t < opt.maxSeconds && !e.quitRequested; t += dt) {
         if (opt.realtime) std::this_thread::sleep_until(wallStart + std::chrono::duration<float>(t));
         // A headless run waiting on a web answer gives the transfer real time instead of
         // racing through game time.
         if (auto* web = e.FindSystem<platform::web::WebRequests>(); web && !opt.realtime) web->WaitForActivity(5);
         e.Step(dt);
+        ++frames;
         if (backAtMenu) {
             ended = true;
             break;
@@ -312,7 +314,7 @@ int RunBrawler(int argc, char** argv) {
             level->Step();
             if (level->Finished()) level->PlayHonorRoad(); // tried each frame until the road is left
         }
-        if (e.time().frameCount > 2 && e.AllGameObjects(true).empty()) {
+        if (e.time().frameCount > 2 && !e.AnyGameObject(true)) {
             std::cerr << "brawler: nothing is left in the loaded scenes" << std::endl;
             exitCode = 1;
             ended = true;
@@ -326,6 +328,10 @@ int RunBrawler(int argc, char** argv) {
         std::cerr << "brawler: stopped after " << opt.maxSeconds << " s of game time without reaching an end"
                   << std::endl;
         exitCode = 2;
+    }
+    if (report) {
+        report->gameSeconds = e.time().frameTime;
+        report->steppedSeconds = static_cast<double>(frames) * dt;
     }
     // The pilot goes before the session resets the engine under it.
     level.reset();

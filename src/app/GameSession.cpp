@@ -45,7 +45,7 @@ GameSession::GameSession(const std::filesystem::path& dataDir) {
     if (auto listings = engine::Resources::LoadJson("purchasing/listings"))
         if (const std::string problems = store.LoadListings(listings->dump()); !problems.empty())
             engine::Debug::LogError("Store listings: " + problems);
-    backend_->SetReceiptPublicKey(store.SigningPublicKey());
+    backend_->SetReceiptPublicKeySource([&store] { return store.SigningPublicKey(); });
     ILobbyPlatform::Current() = MakeLobbyPlatform();
     ICampaignPlatform::Current() = MakeCampaignPlatform();
     RegisterGameTypes();

@@ -328,6 +328,7 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
         t->parent_ = nullptr;
     }
     for (Transform* child : t->children_) child->parent_ = nullptr;
+    GameObject::HierarchyChanged();
     t->children_.clear();
     go->MarkDead();
     for (auto& c : go->components_) c->MarkDead();

@@ -93,6 +93,19 @@ public:
         return found;
     }
     std::vector<GameObject*> AllGameObjects(bool includeInactive = false) const;
+    // The first of AllGameObjects that `match` accepts, without gathering them; null when none.
+    template <class F>
+    GameObject* FirstGameObject(bool includeInactive, F&& match) const {
+        for (auto& s : scenes_)
+            for (auto& go : s->objects_)
+                if (!go->IsPendingDestroy() && (includeInactive || go->activeInHierarchy()) && match(go.get()))
+                    return go.get();
+        return nullptr;
+    }
+    // Whether AllGameObjects would hold any.
+    bool AnyGameObject(bool includeInactive = false) const {
+        return FirstGameObject(includeInactive, [](GameObject*) { return true; }) != nullptr;
+    }
 
     // systems, made on first use and kept until Reset
     template <class T>

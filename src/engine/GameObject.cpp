@@ -13,7 +13,7 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
-bool GameObject::activeInHierarchy() const {
+bool GameObject::ComputeActiveInHierarchy() const {
     for (const Transform* t = transform_; t; t = t->parent()) {
         if (!t->gameObject()->activeSelf_) return false;
     }
@@ -27,8 +27,10 @@ void GameObject::SetActive(bool value) {
         // Disable while still active so OnDisable sees a consistent world; then flip.
         if (parentActive) Engine::Get().OnActiveChanged(this, false);
         activeSelf_ = false;
+        HierarchyChanged();
     } else {
         activeSelf_ = true;
+        HierarchyChanged();
         if (parentActive) Engine::Get().OnActiveChanged(this, true);
     }
 }
@@ -41,6 +43,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     if (raw->physicsMessages() & kTriggerMessages) ++Component::triggerReceiversAdded;
     if (auto* t = dynamic_cast<Transform*>(raw); t && !transform_) {
         transform_ = t;
+        HierarchyChanged();
         return raw;
     }
     Engine::Get().OnComponentAdded(raw);
@@ -63,21 +66,21 @@ bool GameObject::SendMessage(const std::string& method, const MethodArgs& args, 
 GameObject* GameObject::Find(const std::string& nameOrPath) {
     const auto slash = nameOrPath.find('/');
     const std::string first = nameOrPath.substr(0, slash);
-    for (GameObject* go : Engine::Get().AllGameObjects(false)) {
+    GameObject* found = nullptr;
+    Engine::Get().FirstGameObject(false, [&](GameObject* go) {
         if (slash == std::string::npos) {
-            if (go->name == nameOrPath) return go;
+            if (go->name == nameOrPath) found = go;
         } else if (!go->transform()->parent() && go->name == first) {
             if (Transform* t = go->transform()->Find(nameOrPath.substr(slash + 1)))
-                if (t->gameObject()->activeInHierarchy()) return t->gameObject();
+                if (t->gameObject()->activeInHierarchy()) found = t->gameObject();
         }
-    }
-    return nullptr;
+        return found != nullptr;
+    });
+    return found;
 }
 
 GameObject* GameObject::FindWithTag(const std::string& tag) {
-    for (GameObject* go : Engine::Get().AllGameObjects(false))
-        if (go->tag == tag) return go;
-    return nullptr;
+    return Engine::Get().FirstGameObject(false, [&](GameObject* go) { return go->tag == tag; });
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {

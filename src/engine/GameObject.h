@@ -28,7 +28,14 @@ public:
     Scene* scene() const { return scene_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Cached until an active flag or a parent anywhere changes.
+    bool activeInHierarchy() const {
+        if (activeCacheVersion_ != hierarchyVersion_) {
+            activeCache_ = ComputeActiveInHierarchy();
+            activeCacheVersion_ = hierarchyVersion_;
+        }
+        return activeCache_;
+    }
     void SetActive(bool value);
     bool CompareTag(const std::string& t) const { return tag == t; }
 
@@ -100,6 +107,11 @@ private:
     friend class Transform;
     friend class ComponentIndex;
     Component* Attach(std::unique_ptr<Component> component);
+    bool ComputeActiveInHierarchy() const;
+    // Counts changes of any object's active flag or parent; every write of activeSelf_ or
+    // a transform's parent_ calls HierarchyChanged.
+    static inline std::uint64_t hierarchyVersion_ = 1;
+    static void HierarchyChanged() { ++hierarchyVersion_; }
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
@@ -111,6 +123,8 @@ private:
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
     bool everActivated_ = false;
+    mutable bool activeCache_ = false;
+    mutable std::uint64_t activeCacheVersion_ = 0;
     std::uint64_t sceneSeq_ = 0; // order of creation or arrival in its scene
     std::vector<std::unique_ptr<Component>> components_;
 };

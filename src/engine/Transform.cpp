@@ -226,6 +226,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     const bool wasActive = gameObject()->activeInHierarchy();
     parent_ = newParent;
+    GameObject::HierarchyChanged();
     if (parent_) parent_->children_.push_back(this);
     Moved();
     if (worldPositionStays) {
@@ -241,8 +242,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             // Reparented under an inactive object: temporarily restore to disable cleanly.
             Transform* p = parent_;
             parent_ = nullptr;
+            GameObject::HierarchyChanged();
             Engine::Get().OnActiveChanged(gameObject(), false);
             parent_ = p;
+            GameObject::HierarchyChanged();
         } else {
             Engine::Get().OnActiveChanged(gameObject(), true);
         }

@@ -110,16 +110,18 @@ std::string UiDriver::PathOf(const GameObject* go) {
 }
 
 GameObject* UiDriver::Resolve(const std::string& path, std::string* why) const {
-    const auto all = Engine::Get().AllGameObjects(true);
     const auto slash = path.find('/');
     const std::string first = path.substr(0, slash);
-    for (GameObject* go : all) {
-        if (go->transform()->parent() || go->name != first) continue;
-        if (slash == std::string::npos) return go;
-        if (Transform* t = go->transform()->Find(path.substr(slash + 1))) return t->gameObject();
-    }
+    GameObject* found = nullptr;
+    Engine::Get().FirstGameObject(true, [&](GameObject* go) {
+        if (go->transform()->parent() || go->name != first) return false;
+        if (slash == std::string::npos) found = go;
+        else if (Transform* t = go->transform()->Find(path.substr(slash + 1))) found = t->gameObject();
+        return found != nullptr;
+    });
+    if (found) return found;
     std::vector<GameObject*> matches, active;
-    for (GameObject* go : all) {
+    for (GameObject* go : Engine::Get().AllGameObjects(true)) {
         const std::string p = PathOf(go);
         if (p.size() > path.size() && p.compare(p.size() - path.size(), path.size(), path) == 0 &&
             p[p.size() - path.size() - 1] == '/') {

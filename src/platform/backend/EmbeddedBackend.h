@@ -25,6 +25,7 @@
 // currencies.json, all replaced from the files at every open; each player's owned item
 // instances and balances, kept.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -152,7 +153,16 @@ public:
     const std::filesystem::path& file() const { return file_; }
     // The phone store's public key (PEM) that receipts are verified against: a setting.
     // Without one every receipt is refused as not verifiable.
-    void SetReceiptPublicKey(std::string pem) { receiptPublicKey_ = std::move(pem); }
+    void SetReceiptPublicKey(std::string pem) {
+        receiptPublicKey_ = std::move(pem);
+        receiptKeySource_ = nullptr;
+    }
+    // The same, asked of `source` at the first receipt checked (the store makes its key pair
+    // only when it is first needed, and most runs buy nothing).
+    void SetReceiptPublicKeySource(std::function<std::string()> source) {
+        receiptPublicKey_.clear();
+        receiptKeySource_ = std::move(source);
+    }
     // Every ad activity reported, as "<activity> <placement id> <reward id>", in order.
     std::vector<std::string> AdActivities() const;
 
@@ -208,6 +218,7 @@ private:
     std::map<std::string, std::string> sessions_;
     std::string signedIn_;
     std::string receiptPublicKey_;
+    std::function<std::string()> receiptKeySource_;
 };
 
 } // namespace platform::backend

@@ -42,6 +42,10 @@ EmbeddedBackend::Outcome EmbeddedBackend::DoValidateReceipt(const ValidateGoogle
     if (signedIn_.empty()) return Outcome::Fail(ErrorCode::NotAuthenticated, "Not signed in");
     if (request.PurchasePrice < 0 || request.CurrencyCode.size() != 3)
         return Outcome::Fail(ErrorCode::InvalidParams, "A currency code of 3 letters and a price of 0 or more are required");
+    if (receiptKeySource_) {
+        receiptPublicKey_ = receiptKeySource_();
+        receiptKeySource_ = nullptr;
+    }
     if (receiptPublicKey_.empty())
         return Outcome::Fail(ErrorCode::ServiceUnavailable, "Receipt validation is not configured");
     const auto signature = security::Base64Decode(request.Signature);
