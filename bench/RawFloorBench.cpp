@@ -159,6 +159,10 @@ void BM_RawPhysicsAndCrowdFrame(benchmark::State& state) {
     state.counters["mean_distance_from_origin_m"] = floor.MetresPerCharacter();
 }
 // The engine floor's N, so each line reads against BM_WorldPhysicsAndCrowdFrame/N.
-BENCHMARK(BM_RawPhysicsAndCrowdFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+// A fixed number of frames for each N, the same in both floors: how much a frame costs depends on
+// where the walkers have got to, so a count chosen by timing would compare different stretches.
+BENCHMARK(BM_RawPhysicsAndCrowdFrame)->Arg(10)->Iterations(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawPhysicsAndCrowdFrame)->Arg(100)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawPhysicsAndCrowdFrame)->Arg(1000)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -84,6 +84,10 @@ void BM_WorldPhysicsAndCrowdFrame(benchmark::State& state) {
     state.counters["walkers"] = static_cast<double>(walkers.size());
     state.counters["m_per_frame"] = walked / static_cast<double>(walkers.size()) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_WorldPhysicsAndCrowdFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+// A fixed number of frames for each N, the same in both floors: how much a frame costs depends on
+// where the walkers have got to, so a count chosen by timing would compare different stretches.
+BENCHMARK(BM_WorldPhysicsAndCrowdFrame)->Arg(10)->Iterations(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldPhysicsAndCrowdFrame)->Arg(100)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldPhysicsAndCrowdFrame)->Arg(1000)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 } // namespace
