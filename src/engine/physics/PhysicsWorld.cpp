@@ -1,10 +1,10 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -85,7 +85,8 @@ struct PhysicsWorld::Impl {
         Ref<Collider> a, b;
         bool trigger = false;
     };
-    std::map<std::pair<int, int>, Touch> touching;
+    using IdPair = std::pair<int, int>;
+    std::vector<std::pair<IdPair, Touch>> touching; // sorted by key
 
     // Trigger pairs overlapping in the last step, by broadphase pair (proxy ids, smaller
     // first); those of the step before, kept for pairs the step did not look at.
@@ -153,14 +154,19 @@ struct PhysicsWorld::Impl {
         if (a == b || !a->state_ || !b->state_) return false;
         const ColliderState& sa = *a->state_;
         const ColliderState& sb = *b->state_;
-        if (a->gameObject() == b->gameObject()) return false;
-        if (sa.body && sa.body == sb.body) return false;
-        if (!LayersCollide(sa.layer, sb.layer) || IsIgnored(a, b)) return false;
+        // Every rule must hold; the motion rules come first as they turn most crowd pairs
+        // (two kinematic solids) down from the states alone.
         const Motion ma = MotionOf(sa), mb = MotionOf(sb);
         if (ma == Motion::Off || mb == Motion::Off) return false;
-        if (sa.trigger || sb.trigger)
-            return (ma != Motion::Static || mb != Motion::Static) && (sa.hearsTriggers || sb.hearsTriggers);
-        return ma == Motion::Dynamic || mb == Motion::Dynamic;
+        if (sa.trigger || sb.trigger) {
+            if ((ma == Motion::Static && mb == Motion::Static) || (!sa.hearsTriggers && !sb.hearsTriggers))
+                return false;
+        } else if (ma != Motion::Dynamic && mb != Motion::Dynamic) {
+            return false;
+        }
+        if (a->gameObject() == b->gameObject()) return false;
+        if (sa.body && sa.body == sb.body) return false;
+        return LayersCollide(sa.layer, sb.layer) && !IsIgnored(a, b);
     }
 
     // The colliders a Bullet object stands for.
@@ -198,7 +204,32 @@ struct PhysicsWorld::Impl {
         return glm::dot(w, w) > 0.f ? glm::normalize(w) : w;
     }
 
+    // What every collider of a Bullet object shares, kept in its second user index so the
+    // pair filter can turn most pairs down without reaching the colliders: characters and
+    // static colliders keep theirs for the object's life, bodies are stamped whenever their
+    // motion changes. Triggers on a body follow that body's motion, so they carry none.
+    enum ObjectStamp : int { kStampKnown = 1, kStampTrigger = 2, kStampShift = 2 };
+    static int Stamp(Motion m, bool trigger) {
+        return kStampKnown | (trigger ? kStampTrigger : 0) | (static_cast<int>(m) << kStampShift);
+    }
+    static Motion BodyMotion(const BodyState& b) {
+        if (!b.detectCollisions) return Motion::Off;
+        return b.kinematic ? Motion::Kinematic : Motion::Dynamic;
+    }
+    static void StampBody(BodyState& b) { b.body->setUserIndex2(Stamp(BodyMotion(b), false)); }
+
+    // False when the stamps alone show that no pair of the objects' colliders is allowed
+    // (the motion rules of PairAllowed); true when it takes a look at the colliders.
+    static bool StampsMayPair(int sa, int sb) {
+        if (!(sa & kStampKnown) || !(sb & kStampKnown)) return true;
+        const auto ma = static_cast<Motion>(sa >> kStampShift), mb = static_cast<Motion>(sb >> kStampShift);
+        if (ma == Motion::Off || mb == Motion::Off) return false;
+        if ((sa | sb) & kStampTrigger) return ma != Motion::Static || mb != Motion::Static;
+        return ma == Motion::Dynamic || mb == Motion::Dynamic;
+    }
+
     bool ObjectsMayPair(const btCollisionObject* a, const btCollisionObject* b) const {
+        if (!a || !b || !StampsMayPair(a->getUserIndex2(), b->getUserIndex2())) return false;
         return AnyCollider(
             a, [&](Collider* ca) { return AnyCollider(b, [&](Collider* cb) { return PairAllowed(ca, cb); }); });
     }
@@ -312,6 +343,9 @@ struct PhysicsWorld::Impl {
         obj->setCollisionShape(st.shape.get());
         obj->setUserPointer(c);
         obj->setUserIndex(kStandaloneObject);
+        obj->setUserIndex2(st.isCharacter ? Stamp(Motion::Kinematic, st.trigger)
+                           : st.body      ? 0
+                                          : Stamp(Motion::Static, st.trigger));
         obj->setFriction(kFriction);
         int flags = 0;
         bool alwaysActive = false;
@@ -456,6 +490,7 @@ struct PhysicsWorld::Impl {
             const bool was = s.inWorld;
             RemoveBody(s);
             s.kinematic = b->isKinematic;
+            StampBody(s);
             ApplyMass(s, b->mass);
             if (s.kinematic) {
                 rb.setLinearVelocity(btVector3(0, 0, 0));
@@ -484,6 +519,7 @@ struct PhysicsWorld::Impl {
         }
         if (s.detectCollisions != b->detectCollisions) {
             s.detectCollisions = b->detectCollisions;
+            StampBody(s);
             RefreshPairs(b);
         }
     }
@@ -776,13 +812,26 @@ struct PhysicsWorld::Impl {
     }
 
     struct Contact {
+        IdPair key;         // instance ids of a and b
         Ref<Collider> a, b; // a has the smaller instance id
         bool trigger = false;
         std::vector<ContactPoint> points; // normals towards a
     };
 
-    std::map<std::pair<int, int>, Contact> GatherContacts() {
-        std::map<std::pair<int, int>, Contact> now;
+    // The pairs touching now, one entry per pair sorted by key; a pair's points in the order
+    // its manifolds hold them.
+    std::vector<Contact> GatherContacts() {
+        std::vector<Contact> now;
+        const auto entryFor = [&now](Collider* c0, Collider* c1) -> Contact& {
+            const IdPair key{c0->GetInstanceID(), c1->GetInstanceID()};
+            if (now.empty() || now.back().key != key) {
+                Contact& e = now.emplace_back();
+                e.key = key;
+                e.a = c0;
+                e.b = c1;
+            }
+            return now.back();
+        };
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -798,12 +847,8 @@ struct PhysicsWorld::Impl {
                     std::swap(c0, c1);
                     normal = -normal;
                 }
-                Contact& entry = now[{c0->GetInstanceID(), c1->GetInstanceID()}];
-                if (!entry.a) {
-                    entry.a = c0;
-                    entry.b = c1;
-                    entry.trigger = c0->state_->trigger || c1->state_->trigger;
-                }
+                Contact& entry = entryFor(c0, c1);
+                entry.trigger = entry.trigger || c0->state_->trigger || c1->state_->trigger;
                 ContactPoint cp;
                 cp.point = ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
                 cp.normal = normal;
@@ -817,13 +862,33 @@ struct PhysicsWorld::Impl {
             for (auto [c0, c1] : overlaps) {
                 if (!PairAllowed(c0, c1)) continue;
                 if (c1->GetInstanceID() < c0->GetInstanceID()) std::swap(c0, c1);
-                Contact& entry = now[{c0->GetInstanceID(), c1->GetInstanceID()}];
-                entry.a = c0;
-                entry.b = c1;
-                entry.trigger = true;
+                entryFor(c0, c1).trigger = true;
             }
+        // Stable, so a pair's entries keep their order when merged.
+        std::stable_sort(now.begin(), now.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+        size_t out = 0;
+        for (size_t i = 0; i < now.size(); ++i) {
+            if (out > 0 && now[out - 1].key == now[i].key) {
+                Contact& into = now[out - 1];
+                into.trigger = into.trigger || now[i].trigger;
+                into.points.insert(into.points.end(), now[i].points.begin(), now[i].points.end());
+            } else {
+                if (out != i) now[out] = std::move(now[i]);
+                ++out;
+            }
+        }
+        now.resize(out);
         return now;
     }
+
+    template <class V>
+    static auto FindKey(V& sorted, const IdPair& key) {
+        auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
+                                   [](const auto& e, const IdPair& k) { return KeyOf(e) < k; });
+        return it != sorted.end() && KeyOf(*it) == key ? it : sorted.end();
+    }
+    static const IdPair& KeyOf(const Contact& c) { return c.key; }
+    static const IdPair& KeyOf(const std::pair<IdPair, Touch>& t) { return t.first; }
 
     enum class Phase { Enter, Stay, Exit };
 
@@ -834,10 +899,23 @@ struct PhysicsWorld::Impl {
         const auto [own, body] = Receivers(self);
         for (GameObject* go : {own, body}) {
             if (!go) continue;
-            std::vector<Ref<Component>> list; // allocates only when someone listens
+            // Listed before the first call, as handlers may add or destroy components; the
+            // usual few fit on the stack.
+            constexpr size_t kInline = 8;
+            std::array<Ref<Component>, kInline> first;
+            std::vector<Ref<Component>> rest;
+            size_t count = 0;
             for (const auto& c : go->components())
-                if (c->physicsMessages() & kind) list.emplace_back(c.get());
-            for (auto& ref : list)
+                if (c->physicsMessages() & kind) {
+                    if (count < kInline)
+                        first[count] = c.get();
+                    else
+                        rest.emplace_back(c.get());
+                    ++count;
+                }
+            for (size_t i = 0; i < std::min(count, kInline); ++i)
+                if (Component* c = first[i].get()) call(c);
+            for (auto& ref : rest)
                 if (Component* c = ref.get()) call(c);
         }
     }
@@ -895,23 +973,24 @@ struct PhysicsWorld::Impl {
         auto now = GatherContacts();
         auto before = std::move(touching);
         touching.clear();
-        for (auto& [key, contact] : now) touching[key] = Touch{contact.a, contact.b, contact.trigger};
+        touching.reserve(now.size());
+        for (const Contact& contact : now) touching.emplace_back(contact.key, Touch{contact.a, contact.b, contact.trigger});
         // Exits first: a pair that separated. One that stopped counting is dropped quietly.
         static const std::vector<ContactPoint> kNone;
         for (auto& [key, touch] : before) {
-            auto it = now.find(key);
-            if (it != now.end() && it->second.trigger == touch.trigger) continue;
+            auto it = FindKey(now, key);
+            if (it != now.end() && it->trigger == touch.trigger) continue;
             Collider* a = touch.a.get();
             Collider* b = touch.b.get();
             if (!a || !b || !a->world_ || !b->world_ || !PairAllowed(a, b)) continue;
             if ((a->state_->trigger || b->state_->trigger) != touch.trigger) continue;
             SendPair(Phase::Exit, touch.a, touch.b, touch.trigger, kNone);
         }
-        for (auto& [key, contact] : now) {
+        for (Contact& contact : now) {
             Collider* a = contact.a.get();
             Collider* b = contact.b.get();
             if (!a || !b || !a->world_ || !b->world_) continue;
-            auto was = before.find(key);
+            auto was = FindKey(before, contact.key);
             const bool stay = was != before.end() && was->second.trigger == contact.trigger;
             SendPair(stay ? Phase::Stay : Phase::Enter, contact.a, contact.b, contact.trigger, contact.points);
         }
@@ -1542,6 +1621,7 @@ void PhysicsWorld::Register(Rigidbody* b) {
     s.body = std::make_unique<btRigidBody>(info);
     s.body->setUserPointer(b);
     s.body->setUserIndex(kBodyObject);
+    Impl::StampBody(s);
     s.body->setSleepingThresholds(kSleepVelocity, kSleepVelocity);
     if (!b->isKinematic) {
         s.body->setLinearVelocity(ToBt(b->velocity_));
