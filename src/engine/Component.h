@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class GameObject;
 class Transform;
 class Collider;
 struct Collision;
+struct RoutineEntry;
 
 // Arguments of a call by method name (clip events pass one string, int or float;
 // remote calls pass whatever their sender gave).
@@ -130,6 +132,10 @@ private:
     unsigned char physicsMessages_ = kAllPhysicsMessages;
     unsigned char frameCalls_ = kAllFrameCalls;
     std::map<std::string, NamedMethod> methods_;
+    // The engine's routines started on this component that it still lists, in start order,
+    // and how many of its invocations it still lists: stopping and cancelling look only here.
+    std::vector<std::shared_ptr<RoutineEntry>> routines_;
+    std::size_t invocations_ = 0;
 };
 
 template <class T>

@@ -20,7 +20,7 @@ struct Engine::Invocation {
     bool cancelled = false;
 };
 
-struct Engine::RoutineEntry {
+struct RoutineEntry {
     Ref<Component> owner;
     Routine::Handle handle;
     std::shared_ptr<bool> done;
@@ -125,6 +125,7 @@ void Engine::UnloadScene(Scene* scene) {
     if (active_ == scene) active_ = nullptr;
     if (persistent_ == scene) persistent_ = nullptr;
     if (it != scenes_.end()) scenes_.erase(it);
+    liveHasDead_ = true;
     CompactLive();
 }
 
@@ -163,7 +164,10 @@ GameObject* Engine::CreateGameObject(const std::string& name, Scene* scene) {
     raw->sceneSeq_ = index_.NextSeq();
     scene->objects_.push_back(std::move(go));
     raw->AddComponent<Transform>();
-    if (IsBuilding()) builtObjects_.push_back(Ref<GameObject>(raw));
+    if (IsBuilding()) {
+        raw->buildMark_ = buildRound_;
+        builtObjects_.push_back(Ref<GameObject>(raw));
+    }
     return raw;
 }
 
@@ -174,6 +178,7 @@ void Engine::EndBuild() {
     if (--buildDepth_ > 0) return;
     auto built = std::move(builtObjects_);
     builtObjects_.clear();
+    ++buildRound_; // the objects just taken are no longer listed
     for (auto& ref : built)
         if (GameObject* go = ref.get())
             if (go->activeInHierarchy() && !go->IsPendingDestroy()) AwakeObject(go);
@@ -187,7 +192,7 @@ void Engine::AwakeObject(GameObject* go) {
         if (c->IsPendingDestroy()) continue;
         if (!c->awoken_) {
             c->awoken_ = true;
-            live_.push_back(Ref<Component>(c));
+            AddLive(c);
             c->Awake();
             if (!go->Life()->alive || !go->activeInHierarchy()) return;
         }
@@ -215,8 +220,10 @@ void Engine::OnComponentAdded(Component* c) {
     GameObject* go = c->gameObject();
     if (IsBuilding()) {
         // Woken with the objects built alongside it.
-        if (std::none_of(builtObjects_.begin(), builtObjects_.end(), [&](const Ref<GameObject>& r) { return r.get() == go; }))
+        if (go->buildMark_ != buildRound_) {
+            go->buildMark_ = buildRound_;
             builtObjects_.push_back(Ref<GameObject>(go));
+        }
         return;
     }
     if (!go->activeInHierarchy()) return;
@@ -225,7 +232,7 @@ void Engine::OnComponentAdded(Component* c) {
         return;
     }
     c->awoken_ = true;
-    live_.push_back(Ref<Component>(c));
+    AddLive(c);
     c->Awake();
     if (c->Life()->alive && c->enabled_ && go->activeInHierarchy() && !c->enableCalled_) EnableComponent(c);
 }
@@ -332,13 +339,15 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
     t->children_.clear();
     go->MarkDead();
     for (auto& c : go->components_) c->MarkDead();
+    liveHasDead_ = true;
     index_.OnDestroyed(go->components_.size());
     Scene* s = go->scene_;
     if (s) {
-        auto it = std::find_if(s->objects_.begin(), s->objects_.end(), [&](auto& p) { return p.get() == go; });
-        if (it != s->objects_.end()) {
+        // From the back: the objects that go are mostly the recently made ones.
+        auto it = std::find_if(s->objects_.rbegin(), s->objects_.rend(), [&](auto& p) { return p.get() == go; });
+        if (it != s->objects_.rend()) {
             std::unique_ptr<GameObject> owned = std::move(*it);
-            s->objects_.erase(it);
+            s->objects_.erase(std::next(it).base());
             owned.reset();
         }
     }
@@ -358,6 +367,7 @@ void Engine::DestroyComponentNow(Component* c) {
         std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
         owned->MarkDead();
+        liveHasDead_ = true;
         index_.OnDestroyed(1);
     }
 }
@@ -387,7 +397,28 @@ void Engine::ProcessDestroys() {
 }
 
 void Engine::CompactLive() {
-    live_.erase(std::remove_if(live_.begin(), live_.end(), [](const Ref<Component>& r) { return !r; }), live_.end());
+    if (!liveHasDead_) return; // nothing died since the last compaction
+    liveHasDead_ = false;
+    for (auto* list : {&live_, &fixedLive_, &updateLive_, &lateLive_})
+        std::erase_if(*list, [](const Ref<Component>& r) { return !r; });
+}
+
+void Engine::AddLive(Component* c) {
+    Ref<Component> ref(c);
+    if (c->frameCalls_ & kFixedUpdateCall) fixedLive_.push_back(ref);
+    if (c->frameCalls_ & kUpdateCall) updateLive_.push_back(ref);
+    if (c->frameCalls_ & kLateUpdateCall) lateLive_.push_back(ref);
+    live_.push_back(std::move(ref));
+}
+
+template <void (Component::*Call)()>
+void Engine::RunFramePass(const std::vector<Ref<Component>>& list) {
+    // Components awoken during the pass wait for the next one.
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i].get();
+        if (c && c->started_ && c->enabled_ && c->gameObject_ && c->gameObject_->activeInHierarchy()) (c->*Call)();
+    }
 }
 
 std::vector<GameObject*> Engine::AllGameObjects(bool includeInactive) const {
@@ -424,15 +455,18 @@ void Engine::AddInvoke(Component* c, const std::string& name, float delay, float
     inv->rate = rate;
     inv->seq = invokeSeq_++;
     inv->createdFrame = time_.frameCount;
+    ++c->invocations_;
     invocations_.push_back(std::move(inv));
 }
 
 void Engine::CancelInvokes(Component* c, const std::string* name) {
+    if (c && c->invocations_ == 0) return; // none of the listed ones targets it
     for (auto& inv : invocations_)
         if (inv->target.get() == c && (!name || inv->name == *name)) inv->cancelled = true;
 }
 
 bool Engine::IsInvoking(const Component* c, const std::string* name) const {
+    if (c && c->invocations_ == 0) return false;
     for (auto& inv : invocations_)
         if (!inv->cancelled && inv->target.get() == c && (!name || inv->name == *name)) return true;
     return false;
@@ -459,9 +493,11 @@ void Engine::RunInvocations() {
             inv->cancelled = true;
         target->CallMethod(inv->name);
     }
-    invocations_.erase(std::remove_if(invocations_.begin(), invocations_.end(),
-                                      [](const std::unique_ptr<Invocation>& i) { return i->cancelled || !i->target; }),
-                       invocations_.end());
+    std::erase_if(invocations_, [](const std::unique_ptr<Invocation>& i) {
+        if (!i->cancelled && i->target) return false;
+        if (Component* target = i->target.get()) --target->invocations_;
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------- routines
@@ -479,6 +515,7 @@ RoutineHandle Engine::StartRoutine(Component* owner, Routine routine, const std:
     e->id = nextRoutineId_++;
     e->name = name;
     routines_.push_back(e);
+    owner->routines_.push_back(e);
     routineByFrame_[e->handle.address()] = e;
     RoutineHandle h{e->done, e->id};
     ResumeRoutine(*e); // first step runs now
@@ -518,26 +555,38 @@ bool Engine::ResumeRoutine(RoutineEntry& e) {
 }
 
 void Engine::StopRoutine(Component* owner, const RoutineHandle* handle, const std::string* name) {
-    for (auto& e : routines_) {
-        if (!e->handle || *e->done) continue;
-        if (e->owner.get() != owner && e->owner) continue;
-        if (!e->owner && owner) continue;
-        if (handle && e->id != handle->id) continue;
-        if (name && e->name != *name) continue;
-        *e->done = true;
-        if (e->running) {
-            e->stopRequested = true; // destroyed when it next suspends
+    auto stop = [&](RoutineEntry& e) {
+        if (!e.handle || *e.done) return;
+        if (handle && e.id != handle->id) return;
+        if (name && e.name != *name) return;
+        *e.done = true;
+        if (e.running) {
+            e.stopRequested = true; // destroyed when it next suspends
         } else {
-            routineByFrame_.erase(e->handle.address());
-            e->handle.destroy();
-            e->handle = {};
+            routineByFrame_.erase(e.handle.address());
+            e.handle.destroy();
+            e.handle = {};
         }
+    };
+    if (!owner) {
+        // The routines whose owner is gone.
+        for (auto& e : routines_)
+            if (!e->owner) stop(*e);
+        return;
+    }
+    // A live owner lists every routine of its own that the engine lists, in start order.
+    if (!owner->Life()->alive) return;
+    for (size_t i = 0; i < owner->routines_.size(); ++i) {
+        RoutineEntry* e = owner->routines_[i].get();
+        if (e->owner.get() == owner) stop(*e);
     }
 }
 
 void Engine::RunRoutines(int pass) {
-    auto snapshot = routines_;
-    for (auto& e : snapshot) {
+    // Routines started during the pass wait for the next one; none leaves the list before the end.
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry* e = routines_[i].get();
         if (!e->handle || *e->done || e->running) continue;
         Component* owner = e->owner.get();
         if (!owner || !owner->gameObject() || !owner->gameObject()->activeInHierarchy()) {
@@ -564,9 +613,11 @@ void Engine::RunRoutines(int pass) {
         }
         if (ready) ResumeRoutine(*e);
     }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const std::shared_ptr<RoutineEntry>& e) { return !e->handle || *e->done; }),
-                    routines_.end());
+    std::erase_if(routines_, [](const std::shared_ptr<RoutineEntry>& e) {
+        if (e->handle && !*e->done) return false;
+        if (Component* owner = e->owner.get()) std::erase(owner->routines_, e);
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------- frame
@@ -631,11 +682,7 @@ void Engine::Step(float realDt) {
         t.inFixedTimeStep = true;
         t.time = t.fixedTime;
         t.deltaTime = t.fixedDeltaTime;
-        const size_t n = live_.size();
-        for (size_t i = 0; i < n && i < live_.size(); ++i) {
-            Component* c = live_[i].get();
-            if (c && (c->frameCalls_ & kFixedUpdateCall) && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-        }
+        RunFramePass<&Component::FixedUpdate>(fixedLive_);
         for (auto* sys : std::vector<EngineSystem*>(systemOrder_)) sys->OnPhysicsStep(t.fixedDeltaTime);
         RunRoutines(1);
         t.inFixedTimeStep = false;
@@ -645,13 +692,7 @@ void Engine::Step(float realDt) {
 
     // (3) Start, Update
     RunStarts();
-    {
-        const size_t n = live_.size();
-        for (size_t i = 0; i < n && i < live_.size(); ++i) {
-            Component* c = live_[i].get();
-            if (c && (c->frameCalls_ & kUpdateCall) && c->started_ && c->isActiveAndEnabled()) c->Update();
-        }
-    }
+    RunFramePass<&Component::Update>(updateLive_);
     for (auto* sys : std::vector<EngineSystem*>(systemOrder_)) sys->OnUpdate(t.deltaTime);
 
     // (4) invocations, (5) routines
@@ -662,13 +703,7 @@ void Engine::Step(float realDt) {
     for (auto* sys : std::vector<EngineSystem*>(systemOrder_)) sys->OnAnimate(t.deltaTime);
 
     // (7) LateUpdate
-    {
-        const size_t n = live_.size();
-        for (size_t i = 0; i < n && i < live_.size(); ++i) {
-            Component* c = live_[i].get();
-            if (c && (c->frameCalls_ & kLateUpdateCall) && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
-        }
-    }
+    RunFramePass<&Component::LateUpdate>(lateLive_);
     for (auto* sys : std::vector<EngineSystem*>(systemOrder_)) sys->OnLateUpdate(t.deltaTime);
 
     // (8) end of frame, (9) destruction

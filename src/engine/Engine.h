@@ -153,7 +153,6 @@ private:
     Engine();
     ~Engine();
     struct Invocation;
-    struct RoutineEntry;
 
     static bool IsFindable(const Component* c, bool includeInactive);
     // Visits the findable components of type T in scene order until `fn` answers true.
@@ -184,6 +183,9 @@ private:
     void MarkPending(GameObject* go);
     void RebuildSystemOrder();
     void CompactLive();
+    void AddLive(Component* c);
+    template <void (Component::*Call)()>
+    static void RunFramePass(const std::vector<Ref<Component>>& list);
 
     TimeState time_;
     std::vector<std::unique_ptr<Scene>> scenes_;
@@ -191,8 +193,13 @@ private:
     Scene* persistent_ = nullptr;
     int buildDepth_ = 0;
     std::vector<Ref<GameObject>> builtObjects_;
+    std::uint64_t buildRound_ = 1; // objects listed in builtObjects_ carry it as buildMark_
 
     std::vector<Ref<Component>> live_;       // awoken components in awake order
+    // The awoken components whose type overrides FixedUpdate, Update or LateUpdate, each in
+    // awake order: live_ filtered by frameCalls, grown and compacted along with it.
+    std::vector<Ref<Component>> fixedLive_, updateLive_, lateLive_;
+    bool liveHasDead_ = false; // an object or component died since CompactLive last ran
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<std::pair<double, Ref<Object>>> delayedDestroys_;

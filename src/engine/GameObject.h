@@ -126,6 +126,7 @@ private:
     mutable bool activeCache_ = false;
     mutable std::uint64_t activeCacheVersion_ = 0;
     std::uint64_t sceneSeq_ = 0; // order of creation or arrival in its scene
+    std::uint64_t buildMark_ = 0; // the engine's build round that lists this object
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -401,4 +401,82 @@ TEST_F(EngineCore, FramePassesCallEveryOverrideAndSkipOnlyTypesWithout) {
     EXPECT_TRUE(Contains("inherited.LateUpdate"));
 }
 
+TEST_F(EngineCore, StoppingAndCancellingReachOnlyTheOwnersMatchingRoutinesAndInvocations) {
+    Recorder* a = Make("A");
+    Recorder* b = Make("B");
+    std::vector<std::string> ticks;
+    auto loop = [](std::vector<std::string>* t, std::string tag) -> Routine {
+        for (;;) {
+            co_await NextFrame{};
+            t->push_back(tag);
+        }
+    };
+    a->StartRoutine("walk", loop(&ticks, "a.walk"));
+    RoutineHandle aLook = a->StartRoutine("look", loop(&ticks, "a.look"));
+    a->StartRoutine("walk", loop(&ticks, "a.walk2"));
+    b->StartRoutine("walk", loop(&ticks, "b.walk"));
+    a->InvokeRepeating("Ping", 0.f, 0.1f);
+    b->InvokeRepeating("Ping", 0.f, 0.1f);
+    E().Step(0.1f);
+    EXPECT_EQ(ticks, (std::vector<std::string>{"a.walk", "a.look", "a.walk2", "b.walk"}));
+
+    ticks.clear();
+    a->StopRoutine("walk"); // both of A's, none of B's
+    b->StopRoutine(aLook);  // another owner's handle stops nothing
+    a->CancelInvoke();
+    EXPECT_FALSE(a->IsInvoking());
+    EXPECT_TRUE(b->IsInvoking("Ping"));
+    g_log.clear();
+    E().Step(0.1f);
+    EXPECT_EQ(ticks, (std::vector<std::string>{"a.look", "b.walk"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"B.Ping"}));
+
+    ticks.clear();
+    a->StopRoutine(aLook);
+    a->StartRoutine("walk", loop(&ticks, "a.again")); // starts after its earlier ones ended
+    E().Step(0.1f);
+    E().Step(0.1f);
+    EXPECT_EQ(ticks, (std::vector<std::string>{"b.walk", "a.again", "b.walk", "a.again"}));
+    a->StopAllRoutines();
+    Component::Destroy(b);
+    E().Step(0.1f);
+    ticks.clear();
+    E().Step(0.1f);
+    EXPECT_TRUE(ticks.empty());
+}
+
+TEST_F(EngineCore, ComponentsChangedDuringAPassAreCalledFromTheRightFrameOn) {
+    Recorder* first = Make("first");
+    Recorder* second = Make("second");
+    Recorder* third = Make("third");
+    for (Recorder* r : {first, second, third}) r->verbose = true;
+    E().Step(0.f);
+    Recorder* added = nullptr;
+    first->onUpdate = [&](Recorder* self) {
+        second->SetEnabled(false);
+        third->gameObject()->SetActive(false);
+        added = E().CreateGameObject("added")->AddComponent<Recorder>();
+        added->verbose = true;
+        self->onUpdate = nullptr;
+    };
+    g_log.clear();
+    E().Step(0.f);
+    EXPECT_TRUE(Contains("first.Update"));
+    EXPECT_FALSE(Contains("second.Update"));
+    EXPECT_FALSE(Contains("third.Update"));
+    EXPECT_FALSE(Contains("added.Update")) << "starts next frame";
+    EXPECT_FALSE(Contains("second.LateUpdate"));
+    EXPECT_FALSE(Contains("added.LateUpdate"));
+
+    second->SetEnabled(true);
+    third->gameObject()->SetActive(true);
+    g_log.clear();
+    E().Step(0.f);
+    std::vector<std::string> updates;
+    for (const std::string& line : g_log)
+        if (line.ends_with(".Update")) updates.push_back(line);
+    EXPECT_EQ(updates, (std::vector<std::string>{"first.Update", "second.Update", "third.Update", "added.Update"}))
+        << "awake order";
+}
+
 } // namespace

@@ -34,8 +34,11 @@ Canvas* CanvasOf(const GameObject* go) { return go ? go->GetComponentInParent<Ca
 bool IsOnEnabledCanvas(const GameObject* go) {
     if (!go || !go->activeInHierarchy()) return false;
     bool any = false;
+    // Over the components in place (no list made): hit tests ask this for every graphic.
     for (const Transform* t = go->transform(); t; t = t->parent())
-        for (Canvas* c : t->gameObject()->GetComponents<Canvas>()) {
+        for (auto& component : t->gameObject()->components()) {
+            const auto* c = component->IsPendingDestroy() ? nullptr : dynamic_cast<const Canvas*>(component.get());
+            if (!c) continue;
             if (!c->enabled()) return false;
             any = true;
         }
@@ -48,8 +51,9 @@ template <class F>
 void ForEachGroup(const GameObject* go, F fn) {
     for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
+        for (auto& component : t->gameObject()->components()) {
+            auto* g = component->IsPendingDestroy() ? nullptr : dynamic_cast<CanvasGroup*>(component.get());
+            if (!g || !g->enabled()) continue;
             if (!fn(*g)) return;
             stop = stop || g->ignoreParentGroups;
         }
