@@ -105,10 +105,11 @@ void Blackboard::Deliver() {
 void Blackboard::Notify(const std::string& key) {
     auto it = observers_.find(key);
     if (it == observers_.end() || it->second.empty()) return;
-    const std::vector<ObserverEntry> snapshot = it->second;
+    // The key's entry is never erased from the map, so the reference outlives the calls.
+    const std::vector<ObserverEntry>& live = it->second;
+    const std::vector<ObserverEntry> snapshot = live;
     for (const ObserverEntry& entry : snapshot) {
         // An observer removed by an earlier one of this delivery is not called.
-        auto& live = observers_[key];
         bool registered = std::any_of(live.begin(), live.end(), [&](const ObserverEntry& e) { return e.id == entry.id; });
         if (registered) (*entry.observer)(key, Find(key));
     }

@@ -11,7 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <list>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::bt {
@@ -46,24 +49,41 @@ public:
     std::size_t NumTimers() const;
 
 private:
-    // A removed entry keeps its slot (callback reset) until the next compaction, so
-    // indices stay valid while an advance walks the lists.
+    // Adding, removing and finding by key cost O(1) (observers) and O(log n) (timers),
+    // so a tree's start and stop do not grow with the number of trees on the clock.
+    // While an advance runs, a removed entry stays in its list as a tombstone (callback
+    // reset, key dropped from the index), so the advance can walk the lists safely; the
+    // tombstones are erased when the advance ends.
     struct Observer {
         const void* key;
         std::shared_ptr<Callback> callback;
     };
+    using ObserverList = std::list<Observer>;
+
+    struct TimerOrder {
+        double due;
+        uint64_t serial;
+        // Due time, then insertion; a NaN due time (never due) sorts last.
+        bool operator<(const TimerOrder& other) const;
+    };
     struct Timer {
         const void* key;
-        uint64_t serial;
-        double due;
-        std::shared_ptr<Callback> callback;
+        Callback callback;
+        bool live = true;  // false once fired or removed
     };
+    using TimerMap = std::map<TimerOrder, Timer>;
 
-    void Compact();
+    void DropObserver(ObserverList::iterator it);
+    void DropTimer(TimerMap::iterator it);
+    void EraseTombstones();
 
-    std::vector<Observer> observers_;
-    std::vector<Timer> timers_;
-    std::vector<std::size_t> dueScratch_;
+    ObserverList observers_;  // registration order
+    std::unordered_map<const void*, ObserverList::iterator> observerByKey_;
+    TimerMap timers_;
+    std::unordered_map<const void*, TimerMap::iterator> timerByKey_;
+    std::vector<ObserverList::iterator> deadObservers_;
+    std::vector<TimerMap::iterator> deadTimers_;
+    std::vector<TimerMap::iterator> dueScratch_;
     double elapsed_ = 0;
     uint64_t nextSerial_ = 0;
     bool advancing_ = false;
