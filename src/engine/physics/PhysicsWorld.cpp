@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <set>
@@ -92,6 +93,18 @@ struct PhysicsWorld::Impl {
     // first); those of the step before, kept for pairs the step did not look at.
     using Overlaps = std::vector<std::pair<Collider*, Collider*>>;
     std::unordered_map<std::uint64_t, Overlaps> triggerOverlaps, triggerOverlapsBefore;
+    // The distance tests of trigger pairs in the last step, by broadphase pair: a test whose
+    // shapes and poses are bit for bit the same again gives the same answer, so it is kept
+    // (only for pairs the step looked at; all are dropped when any shape or object goes).
+    struct ShapeTest {
+        const btConvexShape* s0;
+        const btConvexShape* s1;
+        btTransform t0, t1;
+        float reach;
+        bool touch;
+    };
+    using ShapeTests = std::vector<ShapeTest>;
+    std::unordered_map<std::uint64_t, ShapeTests> shapeTests, shapeTestsBefore;
 
     Impl() {
         std::fill(std::begin(layerCollides), std::end(layerCollides), ~0u);
@@ -299,6 +312,7 @@ struct PhysicsWorld::Impl {
             break;
         }
         shape->setUserPointer(c);
+        ForgetShapeTests();
         // The old shape may still be referenced by Bullet; callers re-add what used it.
         st.shape = std::move(shape);
         st.built = ws;
@@ -371,6 +385,7 @@ struct PhysicsWorld::Impl {
 
     void RemoveStandalone(ColliderState& st) {
         if (!st.object) return;
+        ForgetShapeTests();
         world.removeCollisionObject(st.object.get());
         st.object.reset();
     }
@@ -389,6 +404,7 @@ struct PhysicsWorld::Impl {
 
     void RemoveBody(BodyState& s) {
         if (!s.inWorld) return;
+        ForgetShapeTests();
         world.removeRigidBody(s.body.get());
         s.inWorld = false;
     }
@@ -756,13 +772,45 @@ struct PhysicsWorld::Impl {
             {kContactOffset, static_cast<float>(o0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold)),
              static_cast<float>(o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold))});
         Overlaps found;
+        ShapeTests tests;
+        const ShapeTests* kept = nullptr;
+        if (auto it = shapeTestsBefore.find(key); it != shapeTestsBefore.end()) kept = &it->second;
+        const auto touch = [&](const btConvexShape* s0, const btTransform& t0, const btConvexShape* s1,
+                               const btTransform& t1) {
+            bool answer = false, known = false;
+            if (kept)
+                for (const ShapeTest& k : *kept)
+                    if (k.s0 == s0 && k.s1 == s1 && k.reach == reach && SameBits(k.t0, t0) && SameBits(k.t1, t1)) {
+                        answer = k.touch;
+                        known = true;
+                        break;
+                    }
+            if (!known) answer = ShapesTouch(s0, t0, s1, t1, reach);
+            tests.push_back({s0, s1, t0, t1, reach, answer});
+            return answer;
+        };
         ForConvexParts(o0, [&](Collider* c0, const btConvexShape* s0, const btTransform& t0) {
             ForConvexParts(o1, [&](Collider* c1, const btConvexShape* s1, const btTransform& t1) {
-                if (PairAllowed(c0, c1) && ShapesTouch(s0, t0, s1, t1, reach)) found.emplace_back(c0, c1);
+                if (PairAllowed(c0, c1) && touch(s0, t0, s1, t1)) found.emplace_back(c0, c1);
             });
         });
         if (!found.empty()) triggerOverlaps.emplace(key, std::move(found));
+        if (!tests.empty()) shapeTests.emplace(key, std::move(tests));
         return true;
+    }
+
+    static bool SameBits(const btVector3& a, const btVector3& b) {
+        return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+    }
+    static bool SameBits(const btTransform& a, const btTransform& b) {
+        return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
+               SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
+    }
+    // Forgets every kept distance test: a shape or object is about to go, and a new one could
+    // take its address or broadphase id.
+    void ForgetShapeTests() {
+        shapeTests.clear();
+        shapeTestsBefore.clear();
     }
 
     // ------------------------------------------------------------ step
@@ -781,8 +829,11 @@ struct PhysicsWorld::Impl {
         }
         std::swap(triggerOverlaps, triggerOverlapsBefore);
         triggerOverlaps.clear();
+        std::swap(shapeTests, shapeTestsBefore);
+        shapeTests.clear();
         world.stepSimulation(dt, 0, dt);
         triggerOverlapsBefore.clear();
+        shapeTestsBefore.clear();
         // Parents first, so a child bone's write is not moved again by its parent's.
         std::vector<std::pair<int, Rigidbody*>> moving;
         for (Rigidbody* b : bodies) {
