@@ -811,6 +811,8 @@ struct PhysicsWorld::Impl {
     void ForgetShapeTests() {
         shapeTests.clear();
         shapeTestsBefore.clear();
+        sweepTests.clear();
+        sweepTestsBefore.clear();
     }
 
     // ------------------------------------------------------------ step
@@ -1211,6 +1213,78 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    // The sphere sweep of the last SphereCast against each convex standalone object it tested:
+    // Bullet's test of one convex object is a function of the two shapes, their poses and the
+    // closest hit so far, so the same inputs bit for bit give the same result again. Dropped
+    // with the trigger tests whenever a shape is built or an object leaves the world.
+    struct SweepTest {
+        const btCollisionObject* object;
+        const btCollisionShape* shape;
+        btTransform pose, from, to;
+        float radius;
+        float entry; // closest hit fraction before the test
+        int results; // calls it made to the result callback: 0 or 1 kept
+        btVector3 normal, point;
+        float fraction;
+        bool normalInWorldSpace;
+    };
+    std::vector<SweepTest> sweepTests, sweepTestsBefore;
+
+    // A SweepHits that answers a convex object's test from the last cast's when its inputs are
+    // the same (and skips Bullet's own test of it), and keeps the answers it makes.
+    template <class Accept>
+    struct KeptSweepHits : SweepHits<Accept> {
+        using Base = SweepHits<Accept>;
+        KeptSweepHits(Accept a, Impl& w, float radius, const btTransform& from, const btTransform& to)
+            : Base(std::move(a)), w(w), radius(radius), from(from), to(to) {}
+        Impl& w;
+        float radius;
+        btTransform from, to;
+        mutable int open = -1; // index of the test Bullet is about to run
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            Close();
+            if (!Base::needsCollision(proxy)) return false;
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const btCollisionShape* shape = o->getCollisionShape();
+            if (o->getUserIndex() != kStandaloneObject || !shape->isConvex()) return true;
+            const float entry = this->m_closestHitFraction;
+            for (const SweepTest& k : w.sweepTestsBefore)
+                if (k.object == o && k.shape == shape && k.radius == radius && k.entry == entry &&
+                    SameBits(k.pose, o->getWorldTransform()) && SameBits(k.from, from) && SameBits(k.to, to)) {
+                    w.sweepTests.push_back(k);
+                    if (k.results == 1) {
+                        btCollisionWorld::LocalConvexResult r(o, nullptr, k.normal, k.point, k.fraction);
+                        const_cast<KeptSweepHits*>(this)->Base::addSingleResult(r, k.normalInWorldSpace);
+                    }
+                    return false;
+                }
+            w.sweepTests.push_back({o, shape, o->getWorldTransform(), from, to, radius, entry, 0, {}, {}, 0.f, true});
+            open = static_cast<int>(w.sweepTests.size()) - 1;
+            return true;
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            if (open >= 0) {
+                SweepTest& k = w.sweepTests[static_cast<size_t>(open)];
+                if (r.m_hitCollisionObject != k.object || r.m_localShapeInfo || k.results > 0) {
+                    k.results = 2; // not a form this keeps
+                } else {
+                    k.results = 1;
+                    k.normal = r.m_hitNormalLocal;
+                    k.point = r.m_hitPointLocal;
+                    k.fraction = r.m_hitFraction;
+                    k.normalInWorldSpace = normalInWorldSpace;
+                }
+            }
+            return Base::addSingleResult(r, normalInWorldSpace);
+        }
+        // The open test is over: one that is not of the kept form is dropped.
+        void Close() const {
+            if (open >= 0 && w.sweepTests[static_cast<size_t>(open)].results > 1) w.sweepTests.erase(w.sweepTests.begin() + open);
+            open = -1;
+        }
+    };
+
     // What one character move may meet, gathered once: the objects with a collider the mover
     // is blocked by whose broadphase volume meets the box the move stays in, in the order the
     // broadphase visits them (the order of Bullet's own sweeps, so equal hits resolve alike).
@@ -1447,10 +1521,13 @@ bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::
                    return x->GetInstanceID() < y->GetInstanceID();
                });
     };
-    Impl::SweepHits<decltype(accept)> cb(accept);
+    const btTransform from = ToBt(origin, glm::quat(1, 0, 0, 0)), to = ToBt(origin + d * length, glm::quat(1, 0, 0, 0));
+    std::swap(w.sweepTests, w.sweepTestsBefore);
+    w.sweepTests.clear();
+    Impl::KeptSweepHits<decltype(accept)> cb(accept, w, radius, from, to);
     btSphereShape sphere(radius);
-    w.world.convexSweepTest(&sphere, ToBt(origin, glm::quat(1, 0, 0, 0)),
-                            ToBt(origin + d * length, glm::quat(1, 0, 0, 0)), cb, 0.f);
+    w.world.convexSweepTest(&sphere, from, to, cb, 0.f);
+    cb.Close();
     if (!cb.collider) return false;
     if (hit) {
         hit->distance = cb.m_closestHitFraction * length;
