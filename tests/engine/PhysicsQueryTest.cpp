@@ -78,6 +78,34 @@ TEST_F(PhysicsQuery, RaysAndCastsPassOutOfTheCollidersTheyStartIn) {
     EXPECT_NEAR(hit.point.z, 5.f, 0.01f);
 }
 
+// A cast repeated from the same spot may answer from the previous cast; every change of what
+// it met must still show in the next one.
+TEST_F(PhysicsQuery, RepeatedSphereCastsFollowTheWorldBetweenCasts) {
+    BoxCollider* wall = Box("Wall", {0.f, 0.f, 5.f}, glm::vec3(2.f));
+    const auto cast = [](RaycastHit& hit) { return Physics::SphereCast(glm::vec3(0.f), 0.25f, kForward, hit, 10.f); };
+    RaycastHit first, again;
+    ASSERT_TRUE(cast(first));
+    ASSERT_TRUE(cast(again));
+    EXPECT_EQ(again.collider, first.collider);
+    EXPECT_EQ(again.distance, first.distance);
+    EXPECT_EQ(again.point, first.point);
+    EXPECT_EQ(again.normal, first.normal);
+    EXPECT_NEAR(first.distance, 4.f - 0.25f, 0.01f);
+
+    wall->transform()->SetPosition({0.f, 0.f, 7.f});
+    ASSERT_TRUE(cast(again));
+    EXPECT_NEAR(again.distance, 6.f - 0.25f, 0.01f) << "the wall moved";
+    wall->size = glm::vec3(6.f);
+    ASSERT_TRUE(cast(again));
+    EXPECT_NEAR(again.distance, 4.f - 0.25f, 0.01f) << "the wall grew";
+    BoxCollider* nearer = Box("Nearer", {0.f, 0.f, 3.f}, glm::vec3(1.f));
+    ASSERT_TRUE(cast(again));
+    EXPECT_EQ(again.collider, nearer) << "a new collider in the way";
+    nearer->SetEnabled(false);
+    wall->SetEnabled(false);
+    EXPECT_FALSE(cast(again)) << "nothing left in the way";
+}
+
 TEST_F(PhysicsQuery, RaycastAllListsEachColliderOnceNearestFirst) {
     Box("C", {0.f, 0.f, 9.f}, glm::vec3(1.f));
     Box("A", {0.f, 0.f, 3.f}, glm::vec3(1.f));
