@@ -813,6 +813,9 @@ struct PhysicsWorld::Impl {
         shapeTestsBefore.clear();
         sweepTests.clear();
         sweepTestsBefore.clear();
+        moveTests.clear();
+        moveTestsNow.clear();
+        moveTestsBefore.clear();
     }
 
     // ------------------------------------------------------------ step
@@ -1221,51 +1224,67 @@ struct PhysicsWorld::Impl {
         const btCollisionObject* object;
         const btCollisionShape* shape;
         btTransform pose, from, to;
-        float radius;
-        float entry; // closest hit fraction before the test
+        float radius, halfSegment; // the swept sphere (halfSegment < 0) or upright capsule
+        float entry;               // closest hit fraction before the test
         int results; // calls it made to the result callback: 0 or 1 kept
         btVector3 normal, point;
         float fraction;
         bool normalInWorldSpace;
     };
     std::vector<SweepTest> sweepTests, sweepTestsBefore;
+    // Likewise for character sweeps: those of each mover's last move, and of the move under way.
+    // Only a move starting where the mover's last one started keeps them (one that moves meets
+    // nothing it met before, so keeping would be wasted work).
+    struct MoverTests {
+        btVector3 start;
+        std::vector<SweepTest> tests;
+    };
+    std::unordered_map<const CharacterController*, MoverTests> moveTests;
+    std::vector<SweepTest> moveTestsNow, moveTestsBefore;
+    bool keepMoveTests = false;
 
     // A SweepHits that answers a convex object's test from the last cast's when its inputs are
     // the same (and skips Bullet's own test of it), and keeps the answers it makes.
     template <class Accept>
     struct KeptSweepHits : SweepHits<Accept> {
         using Base = SweepHits<Accept>;
-        KeptSweepHits(Accept a, Impl& w, float radius, const btTransform& from, const btTransform& to)
-            : Base(std::move(a)), w(w), radius(radius), from(from), to(to) {}
-        Impl& w;
-        float radius;
+        KeptSweepHits(Accept a, const std::vector<SweepTest>& before, std::vector<SweepTest>& now, float radius,
+                      float halfSegment, const btTransform& from, const btTransform& to)
+            : Base(std::move(a)), before(before), now(now), radius(radius), halfSegment(halfSegment), from(from),
+              to(to) {}
+        const std::vector<SweepTest>& before;
+        std::vector<SweepTest>& now;
+        float radius, halfSegment;
         btTransform from, to;
+        bool keep = true;
         mutable int open = -1; // index of the test Bullet is about to run
 
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             Close();
             if (!Base::needsCollision(proxy)) return false;
+            if (!keep) return true;
             const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             const btCollisionShape* shape = o->getCollisionShape();
             if (o->getUserIndex() != kStandaloneObject || !shape->isConvex()) return true;
             const float entry = this->m_closestHitFraction;
-            for (const SweepTest& k : w.sweepTestsBefore)
-                if (k.object == o && k.shape == shape && k.radius == radius && k.entry == entry &&
+            for (const SweepTest& k : before)
+                if (k.object == o && k.shape == shape && k.radius == radius && k.halfSegment == halfSegment &&
+                    k.entry == entry &&
                     SameBits(k.pose, o->getWorldTransform()) && SameBits(k.from, from) && SameBits(k.to, to)) {
-                    w.sweepTests.push_back(k);
+                    now.push_back(k);
                     if (k.results == 1) {
                         btCollisionWorld::LocalConvexResult r(o, nullptr, k.normal, k.point, k.fraction);
                         const_cast<KeptSweepHits*>(this)->Base::addSingleResult(r, k.normalInWorldSpace);
                     }
                     return false;
                 }
-            w.sweepTests.push_back({o, shape, o->getWorldTransform(), from, to, radius, entry, 0, {}, {}, 0.f, true});
-            open = static_cast<int>(w.sweepTests.size()) - 1;
+            now.push_back({o, shape, o->getWorldTransform(), from, to, radius, halfSegment, entry, 0, {}, {}, 0.f, true});
+            open = static_cast<int>(now.size()) - 1;
             return true;
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-            if (open >= 0) {
-                SweepTest& k = w.sweepTests[static_cast<size_t>(open)];
+            if (open >= 0 && static_cast<size_t>(open) < now.size()) {
+                SweepTest& k = now[static_cast<size_t>(open)];
                 if (r.m_hitCollisionObject != k.object || r.m_localShapeInfo || k.results > 0) {
                     k.results = 2; // not a form this keeps
                 } else {
@@ -1280,7 +1299,8 @@ struct PhysicsWorld::Impl {
         }
         // The open test is over: one that is not of the kept form is dropped.
         void Close() const {
-            if (open >= 0 && w.sweepTests[static_cast<size_t>(open)].results > 1) w.sweepTests.erase(w.sweepTests.begin() + open);
+            if (open >= 0 && static_cast<size_t>(open) < now.size() && now[static_cast<size_t>(open)].results > 1)
+                now.erase(now.begin() + open);
             open = -1;
         }
     };
@@ -1524,7 +1544,7 @@ bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::
     const btTransform from = ToBt(origin, glm::quat(1, 0, 0, 0)), to = ToBt(origin + d * length, glm::quat(1, 0, 0, 0));
     std::swap(w.sweepTests, w.sweepTestsBefore);
     w.sweepTests.clear();
-    Impl::KeptSweepHits<decltype(accept)> cb(accept, w, radius, from, to);
+    Impl::KeptSweepHits<decltype(accept)> cb(accept, w.sweepTestsBefore, w.sweepTests, radius, -1.f, from, to);
     btSphereShape sphere(radius);
     w.world.convexSweepTest(&sphere, from, to, cb, 0.f);
     cb.Close();
@@ -1552,12 +1572,14 @@ bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius
     if (len < 1e-7f) return false;
     Impl& w = *impl_;
     const auto accept = [&](const Collider* c) { return w.CharacterBlocks(mover, c); };
-    Impl::SweepHits<decltype(accept)> cb(accept);
+    const glm::quat up(1, 0, 0, 0);
+    const btTransform start = ToBt(from, up), end = ToBt(to, up);
+    Impl::KeptSweepHits<decltype(accept)> cb(accept, w.moveTestsBefore, w.moveTestsNow, radius, halfSegment, start,
+                                             end);
+    cb.keep = w.keepMoveTests && w.scope.mover == &mover;
     cb.direction = delta / len;
     cb.onlyInto = true;
     btCapsuleShape capsule(radius, 2.f * halfSegment);
-    const glm::quat up(1, 0, 0, 0);
-    const btTransform start = ToBt(from, up), end = ToBt(to, up);
     btVector3 lo0, hi0, lo1, hi1;
     Impl::CapsuleBounds(radius, halfSegment, from, lo0, hi0);
     Impl::CapsuleBounds(radius, halfSegment, to, lo1, hi1);
@@ -1582,12 +1604,15 @@ bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius
             const btVector3 bounds[2] = {k.min - shapeHi, k.max - shapeLo};
             btScalar tmin = 1.f;
             if (!btRayAabb2(start.getOrigin(), inverse, signs, bounds, tmin, 0.f, lambdaMax)) continue;
+            // Answered from the mover's last move when the same test was made there.
+            if (cb.keep && !cb.needsCollision(k.object->getBroadphaseHandle())) continue;
             btCollisionWorld::objectQuerySingle(&capsule, start, end, k.object, k.object->getCollisionShape(),
                                                 k.object->getWorldTransform(), cb, 0.f);
         }
     } else {
         w.world.convexSweepTest(&capsule, start, end, cb, 0.f);
     }
+    cb.Close();
     if (!cb.collider) return false;
     hit.fraction = cb.m_closestHitFraction;
     hit.normal = cb.normal;
@@ -1601,6 +1626,14 @@ void PhysicsWorld::BeginCharacterMove(const CharacterController& mover, float ra
     Impl& w = *impl_;
     w.scope.mover = &mover;
     w.scope.candidates.clear();
+    w.moveTestsNow.clear();
+    w.moveTestsBefore.clear();
+    const btVector3 start = ToBt(at);
+    auto [it, first] = w.moveTests.try_emplace(&mover, Impl::MoverTests{start, {}});
+    w.keepMoveTests = !first && Impl::SameBits(it->second.start, start);
+    it->second.start = start;
+    if (w.keepMoveTests) std::swap(w.moveTestsBefore, it->second.tests);
+    it->second.tests.clear();
     Impl::CapsuleBounds(radius, halfSegment, at, w.scope.min, w.scope.max);
     const btVector3 grow(reach, reach, reach);
     w.scope.min -= grow;
@@ -1611,6 +1644,9 @@ void PhysicsWorld::BeginCharacterMove(const CharacterController& mover, float ra
 }
 
 void PhysicsWorld::EndCharacterMove() {
+    Impl& w = *impl_;
+    if (w.scope.mover && w.keepMoveTests) std::swap(w.moveTests[w.scope.mover].tests, w.moveTestsNow);
+    w.keepMoveTests = false;
     impl_->scope.mover = nullptr;
     impl_->scope.candidates.clear();
 }
