@@ -44,6 +44,24 @@ TEST_F(PhysicsMessages, TriggerEnterStayAndExitReachBothSidesOnce) {
     EXPECT_EQ(messages, (std::vector<std::string>{"Zone:TriggerExit:Probe", "Probe:TriggerExit:Zone"}));
 }
 
+// Neither side moves, so only the change of size can end or start the overlap.
+TEST_F(PhysicsMessages, AResizedTriggerAroundAStillColliderExitsAndEntersAgain) {
+    BoxCollider* zone = Zone(glm::vec3(0.f));
+    Listen(zone->gameObject());
+    Probe({1.2f, 0.f, 0.f});
+    Steps(3);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Zone:TriggerEnter:Probe", "Zone:TriggerStay:Probe",
+                                                  "Zone:TriggerStay:Probe"}));
+    messages.clear();
+    zone->size = glm::vec3(1.f);
+    Steps(2);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Zone:TriggerExit:Probe"}));
+    messages.clear();
+    zone->size = glm::vec3(2.f);
+    Steps(1);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Zone:TriggerEnter:Probe"}));
+}
+
 TEST_F(PhysicsMessages, ATriggerSwitchedOnAroundAColliderSendsEnter) {
     struct Case {
         const char* how;
