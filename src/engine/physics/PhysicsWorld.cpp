@@ -102,6 +102,10 @@ struct PhysicsWorld::Impl {
         btTransform t0, t1;
         float reach;
         bool touch;
+        // what `reach` was found from: the objects' shapes and Bullet's threshold
+        const btCollisionShape* objectShape0;
+        const btCollisionShape* objectShape1;
+        btScalar threshold;
     };
     using ShapeTests = std::vector<ShapeTest>;
     std::unordered_map<std::uint64_t, ShapeTests> shapeTests, shapeTestsBefore;
@@ -768,13 +772,21 @@ struct PhysicsWorld::Impl {
                 triggerOverlaps.emplace(key, std::move(it->second));
             return true;
         }
-        const float reach = std::min(
-            {kContactOffset, static_cast<float>(o0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold)),
-             static_cast<float>(o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold))});
+        const ShapeTests* kept = nullptr;
+        if (auto it = shapeTestsBefore.find(key); it != shapeTestsBefore.end() && !it->second.empty())
+            kept = &it->second;
+        const btCollisionShape* os0 = o0->getCollisionShape();
+        const btCollisionShape* os1 = o1->getCollisionShape();
+        const btScalar threshold = gContactBreakingThreshold;
+        // A compound's threshold follows its children's placement; other shapes never change.
+        const float reach =
+            kept && !os0->isCompound() && !os1->isCompound() && kept->front().objectShape0 == os0 &&
+                    kept->front().objectShape1 == os1 && kept->front().threshold == threshold
+                ? kept->front().reach
+                : std::min({kContactOffset, static_cast<float>(os0->getContactBreakingThreshold(threshold)),
+                            static_cast<float>(os1->getContactBreakingThreshold(threshold))});
         Overlaps found;
         ShapeTests tests;
-        const ShapeTests* kept = nullptr;
-        if (auto it = shapeTestsBefore.find(key); it != shapeTestsBefore.end()) kept = &it->second;
         const auto touch = [&](const btConvexShape* s0, const btTransform& t0, const btConvexShape* s1,
                                const btTransform& t1) {
             bool answer = false, known = false;
@@ -786,7 +798,7 @@ struct PhysicsWorld::Impl {
                         break;
                     }
             if (!known) answer = ShapesTouch(s0, t0, s1, t1, reach);
-            tests.push_back({s0, s1, t0, t1, reach, answer});
+            tests.push_back({s0, s1, t0, t1, reach, answer, os0, os1, threshold});
             return answer;
         };
         ForConvexParts(o0, [&](Collider* c0, const btConvexShape* s0, const btTransform& t0) {
