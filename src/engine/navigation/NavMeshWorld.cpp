@@ -116,6 +116,7 @@ void NavMeshWorld::Clear() {
     agentsRemoved_ = true;
     agents_.clear();
     byId_.clear();
+    live_.clear();
     filterMasks_.clear();
     crowd_.reset();  // before the mesh it works on
     query_.reset();
@@ -326,6 +327,7 @@ NavAgentId NavMeshWorld::AddAgent(const glm::vec3& position, const NavAgentParam
     Agent* added = &agents_.emplace(id, agent).first->second;
     if (byId_.size() <= static_cast<size_t>(id)) byId_.resize(static_cast<size_t>(id) + 1, nullptr);
     byId_[static_cast<size_t>(id)] = added;
+    live_.push_back(added);  // ids only grow
     return id;
 }
 
@@ -364,6 +366,7 @@ void NavMeshWorld::RemoveAgent(NavAgentId id) {
     if (it == agents_.end()) return;
     if (crowd_) crowd_->removeAgent(it->second.crowdIndex);
     agentsRemoved_ = true;
+    live_.erase(std::find(live_.begin(), live_.end(), &it->second));
     agents_.erase(it);
     byId_[static_cast<size_t>(id)] = nullptr;
 }
@@ -655,13 +658,14 @@ void NavMeshWorld::RefreshState(Agent& agent) {
 // agent is never dropped from it while no agent is wider than a cell.
 void NavMeshWorld::SettledAgents(float dt) {
     skipped_.clear();
-    for (auto& [id, agent] : agents_) agent.skipped = false;
+    for (Agent* agent : live_) agent->skipped = false;
     if (agentsRemoved_ || dt != lastDt_) return;
     const float cell = crowd_->getGrid()->getCellSize();
     float range = 0.0f;
     float radius = 0.0f;
     int settled = 0;
-    for (auto& [id, agent] : agents_) {
+    for (Agent* agentPtr : live_) {
+        Agent& agent = *agentPtr;
         const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex);
         if (!(2.0f * ag->params.radius <= cell)) return;
         range = std::max(range, ag->params.collisionQueryRange);
@@ -682,12 +686,13 @@ void NavMeshWorld::SettledAgents(float dt) {
     // is updated too, and so on outwards.
     for (bool dropped = true; dropped;) {
         dropped = false;
-        for (auto& [id, agent] : agents_) {
+        for (Agent* agentPtr : live_) {
+            Agent& agent = *agentPtr;
             if (!agent.skipped) continue;
             const glm::vec3 at = V(crowd_->getAgent(agent.crowdIndex)->npos);
-            for (const auto& [otherId, other] : agents_) {
-                if (other.skipped) continue;
-                if (near(at, V(crowd_->getAgent(other.crowdIndex)->npos)) || near(at, other.lastGridPosition)) {
+            for (const Agent* other : live_) {
+                if (other->skipped) continue;
+                if (near(at, V(crowd_->getAgent(other->crowdIndex)->npos)) || near(at, other->lastGridPosition)) {
                     agent.skipped = false;
                     dropped = true;
                     break;
@@ -695,17 +700,18 @@ void NavMeshWorld::SettledAgents(float dt) {
             }
         }
     }
-    for (auto& [id, agent] : agents_)
-        if (agent.skipped) skipped_.push_back(&agent);
+    for (Agent* agent : live_)
+        if (agent->skipped) skipped_.push_back(agent);
 }
 
 void NavMeshWorld::Update(float dt) {
     if (!crowd_ || !(dt >= 0.0f) || !std::isfinite(dt)) return;
     // Destinations set since the last update get their paths now (also while time is frozen).
-    for (auto& [id, agent] : agents_)
-        if (agent.requestPending) PlanPath(agent);
+    for (Agent* agent : live_)
+        if (agent->requestPending) PlanPath(*agent);
     if (dt == 0.0f) return;
-    for (auto& [id, agent] : agents_) {
+    for (Agent* agentPtr : live_) {
+        Agent& agent = *agentPtr;
         const NavAgentParams& p = agent.params;
         float maxSpeed = std::max(0.0f, p.speed);
         const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex);
@@ -735,7 +741,8 @@ void NavMeshWorld::Update(float dt) {
         ApplyParams(agent, maxSpeed);
     }
     SettledAgents(dt);
-    for (auto& [id, agent] : agents_) {
+    for (Agent* agentPtr : live_) {
+        Agent& agent = *agentPtr;
         dtCrowdAgent* ag = crowd_->getEditableAgent(agent.crowdIndex);
         agent.lastGridPosition = V(ag->npos);
         if (agent.skipped) {
@@ -754,7 +761,8 @@ void NavMeshWorld::Update(float dt) {
         ag->active = true;
         ag->targetReplanTime += dt;
     }
-    for (auto& [id, agent] : agents_) {
+    for (Agent* agentPtr : live_) {
+        Agent& agent = *agentPtr;
         if (agent.lastStateValid && !agent.skipped) {
             const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex);
             agent.lastUpdateChangedNothing = SameState(*ag, agent.lastState);

@@ -276,6 +276,7 @@ private:
     std::vector<int> filterMasks_;  // area mask of each crowd filter in use
     std::map<NavAgentId, Agent> agents_;  // in id order, as updates visit them
     std::vector<Agent*> byId_;             // the same agents by id (map entries stay put)
+    std::vector<Agent*> live_;             // the same agents in id order, for the frame's passes
     NavAgentId nextId_ = 1;
     float lastDt_ = -1.0f;            // dt of the last crowd update
     bool agentsRemoved_ = false;      // since the last crowd update (neighbourhoods changed)
