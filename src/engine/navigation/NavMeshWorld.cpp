@@ -113,7 +113,7 @@ void NavMeshWorld::DetourDeleter::operator()(dtNavMeshQuery* p) const { dtFreeNa
 void NavMeshWorld::DetourDeleter::operator()(dtCrowd* p) const { dtFreeCrowd(p); }
 
 void NavMeshWorld::Clear() {
-    agentsRemoved_ = true;
+    crowdChanged_ = true;
     agents_.clear();
     byId_.clear();
     live_.clear();
@@ -135,6 +135,7 @@ void NavMeshWorld::MakeFilter(int areaMask, dtQueryFilter& filter) const {
 void NavMeshWorld::SetAreaCost(int area, float cost) {
     if (area < 0 || area >= kNavMaxAreas || !(cost >= 1.0f)) return;
     areaCosts_[area] = cost;
+    crowdChanged_ = true;
     if (crowd_)
         for (size_t i = 0; i < filterMasks_.size(); ++i)
             MakeFilter(filterMasks_[i], *crowd_->getEditableFilter(static_cast<int>(i)));
@@ -340,7 +341,7 @@ bool NavMeshWorld::GrowCrowd() {
     for (int i = 0; i < static_cast<int>(filterMasks_.size()); ++i)
         *bigger->getEditableFilter(i) = *crowd_->getFilter(i);
     std::swap(crowd_, bigger);
-    agentsRemoved_ = true;  // every agent is new to this crowd
+    crowdChanged_ = true;  // every agent is new to this crowd
     // Each agent where it stands, as fast as it goes, on a path planned anew from there.
     for (auto& [id, agent] : agents_) {
         const dtCrowdAgent* was = bigger->getAgent(agent.crowdIndex);
@@ -365,7 +366,7 @@ void NavMeshWorld::RemoveAgent(NavAgentId id) {
     auto it = agents_.find(id);
     if (it == agents_.end()) return;
     if (crowd_) crowd_->removeAgent(it->second.crowdIndex);
-    agentsRemoved_ = true;
+    crowdChanged_ = true;
     live_.erase(std::find(live_.begin(), live_.end(), &it->second));
     agents_.erase(it);
     byId_[static_cast<size_t>(id)] = nullptr;
@@ -652,14 +653,15 @@ void NavMeshWorld::RefreshState(Agent& agent) {
 // in the crowd's proximity grid around it, of dt and of the (unchanging) mesh. An agent without a
 // move target that the last update (at the same dt) left byte for byte as it found it, and that
 // nothing has touched since, would be left as it is again, but for the time since its last
-// re-plan, when every agent it could find in the grid is such an agent too and none came or went.
+// re-plan, when every agent it could find in the grid is such an agent too, none came or went
+// and the crowd's filters are the same.
 // Such agents are left out of the update, which the others cannot tell: they are not within reach
 // of any agent the update moves. The proximity grid's item pool holds four cells per agent, so an
 // agent is never dropped from it while no agent is wider than a cell.
 void NavMeshWorld::SettledAgents(float dt) {
     skipped_.clear();
     for (Agent* agent : live_) agent->skipped = false;
-    if (agentsRemoved_ || dt != lastDt_) return;
+    if (crowdChanged_ || dt != lastDt_) return;
     const float cell = crowd_->getGrid()->getCellSize();
     float range = 0.0f;
     float radius = 0.0f;
@@ -772,7 +774,7 @@ void NavMeshWorld::Update(float dt) {
         RefreshState(agent);
     }
     lastDt_ = dt;
-    agentsRemoved_ = false;
+    crowdChanged_ = false;
 }
 
 } // namespace engine

@@ -279,7 +279,7 @@ private:
     std::vector<Agent*> live_;             // the same agents in id order, for the frame's passes
     NavAgentId nextId_ = 1;
     float lastDt_ = -1.0f;            // dt of the last crowd update
-    bool agentsRemoved_ = false;      // since the last crowd update (neighbourhoods changed)
+    bool crowdChanged_ = false;       // an agent removed, the crowd remade or its filters changed
     std::vector<Agent*> skipped_;     // scratch of Update
 };
 
