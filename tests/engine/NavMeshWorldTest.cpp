@@ -511,6 +511,53 @@ TEST(NavMeshWorld, SimulationIsDeterministic) {
     EXPECT_EQ(run(), run());
 }
 
+// Idle agents far from any that moves are left out of the crowd's update; a walker that comes
+// through them, pushes them and goes again moves everyone exactly as when no agent is left out
+// (an agent removed since the last update makes the next one update every agent).
+TEST(NavMeshWorld, SettledAgentsLeftOutOfTheUpdateMoveExactlyAsUpdatedOnes) {
+    struct Run {
+        NavMeshWorld world;
+        std::vector<NavAgentId> ids;
+        int settled = 0;
+    };
+    auto setUp = [](Run& run) {
+        ASSERT_TRUE(run.world.Build(OpenFloor(40.0f)));
+        NavAgentParams walker;  // one that does not steer around them, so it pushes them aside
+        walker.obstacleAvoidanceType = ObstacleAvoidanceType::NoObstacleAvoidance;
+        run.ids.push_back(run.world.AddAgent({3, 0, 10}, walker));
+        const glm::vec3 offsets[] = {{0, 0, 0}, {1.1f, 0, 0}, {-1.1f, 0, 0}, {0, 0, 1.1f}, {0, 0, -1.1f}, {6, 0, 6}};
+        for (const glm::vec3& o : offsets) run.ids.push_back(run.world.AddAgent(glm::vec3(30, 0, 10) + o));
+    };
+    Run leftOut, updated;
+    setUp(leftOut);
+    setUp(updated);
+    std::vector<glm::vec3> start;
+    for (NavAgentId id : leftOut.ids) start.push_back(leftOut.world.Position(id));
+    float pushed = 0.0f;
+    int settledAtEnd = 0;
+    for (int frame = 0; frame < 60 * 30; ++frame) {
+        for (Run* run : {&leftOut, &updated}) {
+            if (frame == 60) run->world.SetDestination(run->ids[0], {37, 0, 10.2f});
+            if (frame == 60 * 12) run->world.SetDestination(run->ids[0], {3, 0, 3});
+            if (run == &updated) run->world.RemoveAgent(run->world.AddAgent({39, 0, 39}));
+            run->world.Update(kDt);
+            run->settled += run->world.SettledInLastUpdate();
+        }
+        for (size_t i = 0; i < leftOut.ids.size(); ++i) {
+            ASSERT_EQ(leftOut.world.Position(leftOut.ids[i]), updated.world.Position(updated.ids[i])) << frame;
+            ASSERT_EQ(leftOut.world.Velocity(leftOut.ids[i]), updated.world.Velocity(updated.ids[i])) << frame;
+            if (i > 0) pushed = std::max(pushed, Horizontal(leftOut.world.Position(leftOut.ids[i]), start[i]));
+        }
+        ASSERT_EQ(leftOut.world.HasPath(leftOut.ids[0]), updated.world.HasPath(updated.ids[0])) << frame;
+        settledAtEnd = leftOut.world.SettledInLastUpdate();
+    }
+    EXPECT_GT(pushed, 0.1f);        // the walker really went through the idle agents
+    EXPECT_GT(leftOut.settled, 0);  // and they were left out while it was away
+    EXPECT_GT(settledAtEnd, 0);     // again once they had come to rest after it
+    EXPECT_EQ(updated.settled, 0);
+    EXPECT_LT(Horizontal(leftOut.world.Position(leftOut.ids[0]), {3, 0, 3}), 1.0f);
+}
+
 TEST(NavMeshWorld, BuildsALargeLevel) {
     // A 200 x 200 m level with a grid of pillars and a raised platform reached by a ramp.
     NavMeshSourceGeometry g;

@@ -76,6 +76,27 @@ void PutOnMesh(dtCrowdAgent& ag, dtPolyRef ref, const glm::vec3& p) {
     ag.state = DT_CROWDAGENT_STATE_WALKING;
 }
 
+// An agent's crowd state as bytes: the agent itself and its corridor's polygons.
+void CaptureState(const dtCrowdAgent& ag, std::vector<unsigned char>& out) {
+    const size_t polys = static_cast<size_t>(std::max(0, ag.corridor.getPathCount())) * sizeof(dtPolyRef);
+    out.resize(sizeof(dtCrowdAgent) + polys);
+    std::memcpy(out.data(), &ag, sizeof(dtCrowdAgent));
+    if (polys) std::memcpy(out.data() + sizeof(dtCrowdAgent), ag.corridor.getPath(), polys);
+}
+
+// Whether the agent's crowd state is byte for byte the captured one, but for the time since its
+// last re-plan (which every crowd update advances by dt).
+bool SameState(const dtCrowdAgent& ag, const std::vector<unsigned char>& state) {
+    const size_t polys = static_cast<size_t>(std::max(0, ag.corridor.getPathCount())) * sizeof(dtPolyRef);
+    if (state.size() != sizeof(dtCrowdAgent) + polys) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&ag);
+    const size_t skip = static_cast<size_t>(reinterpret_cast<const unsigned char*>(&ag.targetReplanTime) - bytes);
+    const size_t rest = skip + sizeof(ag.targetReplanTime);
+    return std::memcmp(bytes, state.data(), skip) == 0 &&
+           std::memcmp(bytes + rest, state.data() + rest, sizeof(dtCrowdAgent) - rest) == 0 &&
+           (!polys || std::memcmp(ag.corridor.getPath(), state.data() + sizeof(dtCrowdAgent), polys) == 0);
+}
+
 } // namespace
 
 // ---- world --------------------------------------------------------------------------------
@@ -92,8 +113,10 @@ void NavMeshWorld::DetourDeleter::operator()(dtNavMeshQuery* p) const { dtFreeNa
 void NavMeshWorld::DetourDeleter::operator()(dtCrowd* p) const { dtFreeCrowd(p); }
 
 void NavMeshWorld::Clear() {
+    crowdChanged_ = true;
     agents_.clear();
     byId_.clear();
+    live_.clear();
     filterMasks_.clear();
     crowd_.reset();  // before the mesh it works on
     query_.reset();
@@ -112,6 +135,7 @@ void NavMeshWorld::MakeFilter(int areaMask, dtQueryFilter& filter) const {
 void NavMeshWorld::SetAreaCost(int area, float cost) {
     if (area < 0 || area >= kNavMaxAreas || !(cost >= 1.0f)) return;
     areaCosts_[area] = cost;
+    crowdChanged_ = true;
     if (crowd_)
         for (size_t i = 0; i < filterMasks_.size(); ++i)
             MakeFilter(filterMasks_[i], *crowd_->getEditableFilter(static_cast<int>(i)));
@@ -299,10 +323,12 @@ NavAgentId NavMeshWorld::AddAgent(const glm::vec3& position, const NavAgentParam
         ag->corridor.reset(0, F(position));
         dtVcopy(ag->npos, F(position));
     }
+    agent.lastGridPosition = V(ag->npos);
     const NavAgentId id = nextId_++;
     Agent* added = &agents_.emplace(id, agent).first->second;
     if (byId_.size() <= static_cast<size_t>(id)) byId_.resize(static_cast<size_t>(id) + 1, nullptr);
     byId_[static_cast<size_t>(id)] = added;
+    live_.push_back(added);  // ids only grow
     return id;
 }
 
@@ -315,6 +341,7 @@ bool NavMeshWorld::GrowCrowd() {
     for (int i = 0; i < static_cast<int>(filterMasks_.size()); ++i)
         *bigger->getEditableFilter(i) = *crowd_->getFilter(i);
     std::swap(crowd_, bigger);
+    crowdChanged_ = true;  // every agent is new to this crowd
     // Each agent where it stands, as fast as it goes, on a path planned anew from there.
     for (auto& [id, agent] : agents_) {
         const dtCrowdAgent* was = bigger->getAgent(agent.crowdIndex);
@@ -339,6 +366,8 @@ void NavMeshWorld::RemoveAgent(NavAgentId id) {
     auto it = agents_.find(id);
     if (it == agents_.end()) return;
     if (crowd_) crowd_->removeAgent(it->second.crowdIndex);
+    crowdChanged_ = true;
+    live_.erase(std::find(live_.begin(), live_.end(), &it->second));
     agents_.erase(it);
     byId_[static_cast<size_t>(id)] = nullptr;
 }
@@ -620,13 +649,71 @@ void NavMeshWorld::RefreshState(Agent& agent) {
     }
 }
 
+// DetourCrowd's update of an agent is a function of the agent's own state, of the agents it finds
+// in the crowd's proximity grid around it, of dt and of the (unchanging) mesh. An agent without a
+// move target that the last update (at the same dt) left byte for byte as it found it, and that
+// nothing has touched since, would be left as it is again, but for the time since its last
+// re-plan, when every agent it could find in the grid is such an agent too, none came or went
+// and the crowd's filters are the same.
+// Such agents are left out of the update, which the others cannot tell: they are not within reach
+// of any agent the update moves. The proximity grid's item pool holds four cells per agent, so an
+// agent is never dropped from it while no agent is wider than a cell.
+void NavMeshWorld::SettledAgents(float dt) {
+    skipped_.clear();
+    for (Agent* agent : live_) agent->skipped = false;
+    if (crowdChanged_ || dt != lastDt_) return;
+    const float cell = crowd_->getGrid()->getCellSize();
+    float range = 0.0f;
+    float radius = 0.0f;
+    int settled = 0;
+    for (Agent* agentPtr : live_) {
+        Agent& agent = *agentPtr;
+        const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex);
+        if (!(2.0f * ag->params.radius <= cell)) return;
+        range = std::max(range, ag->params.collisionQueryRange);
+        radius = std::max(radius, ag->params.radius);
+        agent.skipped = agent.lastStateValid && agent.lastUpdateChangedNothing &&
+                        ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_NONE &&
+                        SameState(*ag, agent.lastState);
+        if (agent.skipped) ++settled;
+    }
+    if (settled == 0) return;
+    // Grid cells are whole, and an agent whose polygon became invalid is put back on the mesh
+    // within the crowd's placement box (two radii of the largest agent) before the grid is filled.
+    const float reach = range + radius + 2.0f * cell + 4.0f;
+    auto near = [reach](const glm::vec3& a, const glm::vec3& b) {
+        return !(std::fabs(a.x - b.x) > reach || std::fabs(a.z - b.z) > reach);
+    };
+    // An agent near one the update may move (where it is now or where the last update found it)
+    // is updated too, and so on outwards.
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (Agent* agentPtr : live_) {
+            Agent& agent = *agentPtr;
+            if (!agent.skipped) continue;
+            const glm::vec3 at = V(crowd_->getAgent(agent.crowdIndex)->npos);
+            for (const Agent* other : live_) {
+                if (other->skipped) continue;
+                if (near(at, V(crowd_->getAgent(other->crowdIndex)->npos)) || near(at, other->lastGridPosition)) {
+                    agent.skipped = false;
+                    dropped = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (Agent* agent : live_)
+        if (agent->skipped) skipped_.push_back(agent);
+}
+
 void NavMeshWorld::Update(float dt) {
     if (!crowd_ || !(dt >= 0.0f) || !std::isfinite(dt)) return;
     // Destinations set since the last update get their paths now (also while time is frozen).
-    for (auto& [id, agent] : agents_)
-        if (agent.requestPending) PlanPath(agent);
+    for (Agent* agent : live_)
+        if (agent->requestPending) PlanPath(*agent);
     if (dt == 0.0f) return;
-    for (auto& [id, agent] : agents_) {
+    for (Agent* agentPtr : live_) {
+        Agent& agent = *agentPtr;
         const NavAgentParams& p = agent.params;
         float maxSpeed = std::max(0.0f, p.speed);
         const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex);
@@ -655,11 +742,39 @@ void NavMeshWorld::Update(float dt) {
         }
         ApplyParams(agent, maxSpeed);
     }
+    SettledAgents(dt);
+    for (Agent* agentPtr : live_) {
+        Agent& agent = *agentPtr;
+        dtCrowdAgent* ag = crowd_->getEditableAgent(agent.crowdIndex);
+        agent.lastGridPosition = V(ag->npos);
+        if (agent.skipped) {
+            ag->active = false;
+        } else if (ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_NONE) {
+            CaptureState(*ag, agent.lastState);
+            agent.lastStateValid = true;
+        } else {
+            agent.lastStateValid = false;
+        }
+    }
     crowd_->update(dt, nullptr);
-    for (auto& [id, agent] : agents_) {
+    for (Agent* agent : skipped_) {
+        // What the update does to such an agent.
+        dtCrowdAgent* ag = crowd_->getEditableAgent(agent->crowdIndex);
+        ag->active = true;
+        ag->targetReplanTime += dt;
+    }
+    for (Agent* agentPtr : live_) {
+        Agent& agent = *agentPtr;
+        if (agent.lastStateValid && !agent.skipped) {
+            const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex);
+            agent.lastUpdateChangedNothing = SameState(*ag, agent.lastState);
+            CaptureState(*ag, agent.lastState);
+        }
         agent.remainingKnown = false;
         RefreshState(agent);
     }
+    lastDt_ = dt;
+    crowdChanged_ = false;
 }
 
 } // namespace engine

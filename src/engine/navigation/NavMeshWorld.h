@@ -218,6 +218,9 @@ public:
 
     // Plans the pending paths, then advances the crowd by dt seconds. dt = 0 moves nothing.
     void Update(float dt);
+    // Agents the last Update left out of the crowd's update because it would have left them as
+    // they were (idle agents far from any that moves); for tests.
+    int SettledInLastUpdate() const { return static_cast<int>(skipped_.size()); }
 
 private:
     struct Agent {
@@ -233,6 +236,13 @@ private:
         // Distance left along the path, kept until the agent or its corridor changes.
         mutable float remaining = 0.0f;
         mutable bool remainingKnown = false;
+        // The crowd agent's bytes as the last crowd update left them, and whether that update
+        // changed nothing in it (see SettledAgents).
+        std::vector<unsigned char> lastState;
+        bool lastStateValid = false;
+        bool lastUpdateChangedNothing = false;
+        glm::vec3 lastGridPosition{0.0f};  // where the last crowd update found it
+        bool skipped = false;               // left out of the crowd update under way
     };
 
     Agent* Find(NavAgentId id);
@@ -245,6 +255,8 @@ private:
     bool Snap(const glm::vec3& p, const dtQueryFilter& filter, unsigned int& ref, glm::vec3& out) const;
     float ComputeRemaining(const Agent& agent, std::vector<glm::vec3>* corners) const;
     float Remaining(const Agent& agent) const;  // ComputeRemaining, once per change
+    // Agents the crowd update would provably leave as they are: marks them skipped.
+    void SettledAgents(float dt);
     // Makes room for more agents: a crowd twice the size with every agent carried over.
     bool GrowCrowd();
     void MakeFilter(int areaMask, dtQueryFilter& filter) const;
@@ -264,7 +276,11 @@ private:
     std::vector<int> filterMasks_;  // area mask of each crowd filter in use
     std::map<NavAgentId, Agent> agents_;  // in id order, as updates visit them
     std::vector<Agent*> byId_;             // the same agents by id (map entries stay put)
+    std::vector<Agent*> live_;             // the same agents in id order, for the frame's passes
     NavAgentId nextId_ = 1;
+    float lastDt_ = -1.0f;            // dt of the last crowd update
+    bool crowdChanged_ = false;       // an agent removed, the crowd remade or its filters changed
+    std::vector<Agent*> skipped_;     // scratch of Update
 };
 
 } // namespace engine
