@@ -81,6 +81,7 @@ engine::Routine AutoTargetingCS::ScanRoutine() {
 
 void AutoTargetingCS::ScanRange() {
     aiEnemies.clear();
+    faces_.clear();
     const Team team = PlayerTeam();
     for (engine::Collider* collider : engine::Physics::OverlapSphere(transform()->position(), acquisitionRange,
                                                                      targetLayerMask)) {
@@ -91,7 +92,10 @@ void AutoTargetingCS::ScanRange() {
         if (NameSaysDead(AgentTransform(agent)) || agent->AgentTeam() == team) continue;
         const bool known = std::any_of(aiEnemies.begin(), aiEnemies.end(),
                                        [agent](const auto& a) { return a.get() == agent; });
-        if (!known) aiEnemies.emplace_back(agent);
+        if (!known) {
+            aiEnemies.emplace_back(agent);
+            faces_.push_back({agent, candidate, AgentTransform(agent)});
+        }
     }
     const bool targetListed =
         targetEnemy && std::any_of(aiEnemies.begin(), aiEnemies.end(), [this](const auto& a) {
@@ -113,11 +117,12 @@ engine::Transform* AutoTargetingCS::PickByPriority() const {
     for (TargetPriority priority : targetPriorities) {
         engine::Transform* best = nullptr;
         float bestValue = std::numeric_limits<float>::infinity();
-        for (const auto& ref : aiEnemies) {
-            ICombatAgent* agent = ref.get();
+        for (size_t i = 0; i < aiEnemies.size(); ++i) {
+            ICombatAgent* agent = aiEnemies[i].get();
             if (!agent) continue;
-            auto* candidate = dynamic_cast<IAutoTargetCandidate*>(agent);
-            engine::Transform* t = AgentTransform(agent);
+            const bool cached = i < faces_.size() && faces_[i].agent == agent;
+            auto* candidate = cached ? faces_[i].candidate : dynamic_cast<IAutoTargetCandidate*>(agent);
+            engine::Transform* t = cached ? faces_[i].transform : AgentTransform(agent);
             // The list is up to a scan old: an enemy that died since must not come back as the target.
             if (!t || NameSaysDead(t)) continue;
             float value = 0.f;

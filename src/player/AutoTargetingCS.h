@@ -96,4 +96,12 @@ private:
     CombatAction _combatAction;
     bool started_ = false;
     bool lunging_ = false;
+    // For each entry of aiEnemies as the scan listed it: the agent and its other faces, so a
+    // pick does not cast them again.
+    struct Faces {
+        const Velqo::Framework::Combat::ICombatAgent* agent;
+        IAutoTargetCandidate* candidate;
+        engine::Transform* transform;
+    };
+    std::vector<Faces> faces_;
 };

@@ -1,7 +1,9 @@
 #include "player/kv_StaminaManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 #include "combat/CombatAnimEventSystem.h"
@@ -186,8 +188,12 @@ void kv_StaminaManager::UpdateUI() {
     CurColor = StaminaColorGradient.Evaluate(fraction);
     IPlayerHud* hud = PlayerHooks::PlayerHud();
     if (!hud) return;
-    const std::string text =
-        std::to_string(static_cast<int>(std::floor(Stamina()))) + "<size=12>/" + Number(maximumPossibleStamina) + "</size>";
+    if (!maxTextSet_ || std::bit_cast<std::uint32_t>(maxTextOf_) != std::bit_cast<std::uint32_t>(maximumPossibleStamina)) {
+        maxText_ = Number(maximumPossibleStamina);
+        maxTextOf_ = maximumPossibleStamina;
+        maxTextSet_ = true;
+    }
+    const std::string text = std::to_string(static_cast<int>(std::floor(Stamina()))) + "<size=12>/" + maxText_ + "</size>";
     hud->SetStamina(Stamina(), maximumPossibleStamina, text, CurColor);
     hud->SetLowStamina(LowStaminaAlertPercent >= fraction * 100.f);
 }

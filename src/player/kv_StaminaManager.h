@@ -3,6 +3,7 @@
 // time by what the character is doing, keeps it within its bounds and draws the stamina HUD.
 // The melee controller asks it before an attack whether enough is left.
 #include <memory>
+#include <string>
 
 #include "combat/AttackName.h"
 #include "combat/CombatStance.h"
@@ -85,4 +86,8 @@ private:
     float CurrentClock() const;
 
     bool subscribed_ = false;
+    // The maximum's text as the stream writes it, kept while the maximum stays the same bits.
+    float maxTextOf_ = 0.f;
+    bool maxTextSet_ = false;
+    std::string maxText_;
 };

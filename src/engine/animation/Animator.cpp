@@ -293,8 +293,16 @@ bool Animator::AdvanceLayer(size_t layer, float deltaTime, glm::vec3& localMotio
         if (Stopped(g)) return false;
         if (Switched(g)) return true;
     }
-    CallListeners(layer, layers_[layer].state, Callback::Update, StateInfo(layer));
+    // A layer whose state has no listener and no switch waiting skips the call and its state info.
+    if (NeedsCall(layer, layers_[layer].state))
+        CallListeners(layer, layers_[layer].state, Callback::Update, StateInfo(layer));
     return !Stopped(g);
+}
+
+bool Animator::NeedsCall(size_t layer, int state) const {
+    const LayerRuntime& rt = layers_[layer];
+    return !rt.layerListeners.empty() || !rt.stateListeners[static_cast<size_t>(state)].empty() ||
+           (rt.dispatching == 0 && rt.deferred);
 }
 
 void Animator::EvaluateTransitions(size_t layer) {

@@ -177,6 +177,8 @@ private:
     bool ConditionHolds(const AnimatorCondition& c) const;
     void FireEvents(size_t layer, const AnimationClip& clip, double from, double to, bool includeStart);
     void CallListeners(size_t layer, int state, Callback which, const AnimatorStateInfo& info);
+    // False when CallListeners would call no listener and start no deferred switch.
+    bool NeedsCall(size_t layer, int state) const;
     void HandOverRootMotion(const glm::vec3& localMotion, float yaw);
     Guard MakeGuard(size_t layer) const;
     bool Stopped(const Guard& g) const;  // animator destroyed or controller rebound

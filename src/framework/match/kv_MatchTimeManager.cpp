@@ -1,5 +1,6 @@
 #include "framework/match/kv_MatchTimeManager.h"
 
+#include <bit>
 #include <cmath>
 
 #include "engine/Debug.h"
@@ -184,9 +185,15 @@ void kv_MatchTimeManager::OnFixedUpdate() {
 void kv_MatchTimeManager::OnUpdate() {
     if (CurrentTime == 0.f) return;
     const double t = std::ceil(CurrentTime);
-    const float minutes = static_cast<float>(std::floor(std::fmod(t / 60.0, 60.0)));
-    const float seconds = static_cast<float>(std::floor(std::fmod(t, 60.0)));
-    const std::string text = kv_UtilityHelper::GetTimeFormat(minutes, seconds);
+    // The text depends on the reading alone: it is made again only when the reading changes.
+    if (!labelSet_ || std::bit_cast<std::uint64_t>(t) != labelFor_) {
+        const float minutes = static_cast<float>(std::floor(std::fmod(t / 60.0, 60.0)));
+        const float seconds = static_cast<float>(std::floor(std::fmod(t, 60.0)));
+        label_ = kv_UtilityHelper::GetTimeFormat(minutes, seconds);
+        labelFor_ = std::bit_cast<std::uint64_t>(t);
+        labelSet_ = true;
+    }
+    const std::string& text = label_;
     if (text == TimeText) return;
     TimeText = text;
     if (IMatchHud* hud = Hud()) hud->SetTimeText(TimeText);

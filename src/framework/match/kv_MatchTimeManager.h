@@ -4,6 +4,7 @@
 // when it is up, runs the final countdown and finishes the level with analytics and the
 // level-complete callback. In the campaign the round is the settings asset's
 // BrawlerModeDuration less the time already spent before the last saved checkpoint.
+#include <cstdint>
 #include <string>
 
 #include "framework/events/Multicast.h"
@@ -72,6 +73,10 @@ private:
     IMatchHud* Hud();
 
     bool sendingBackToMenu_ = false;
+    // The label text last made and the rounded-up clock reading (its bits) it was made for.
+    bool labelSet_ = false;
+    std::uint64_t labelFor_ = 0;
+    std::string label_;
     InterfaceRef<IMatchHud> hud_;
     InterfaceRef<IMatchProgress> progress_;
 };
