@@ -275,6 +275,7 @@ void Engine::OnEnabledChanged(Component* c) {
 }
 
 void Engine::MarkPending(GameObject* go) {
+    GameObject::ComponentsChanged();
     go->MarkPendingDestroy();
     for (auto& c : go->components_) c->MarkPendingDestroy();
     for (Transform* child : go->transform()->children()) MarkPending(child->gameObject());
@@ -291,8 +292,10 @@ void Engine::Destroy(Object* object, float delay) {
     else if (dynamic_cast<Transform*>(object)) {
         Debug::LogError("Destroying the transform component is not allowed; destroy its object instead.");
         return;
-    } else
+    } else {
         object->MarkPendingDestroy();
+        GameObject::ComponentsChanged();
+    }
     destroyQueue_.push_back(Ref<Object>(object));
 }
 
@@ -366,6 +369,7 @@ void Engine::DestroyComponentNow(Component* c) {
     if (it != list.end()) {
         std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
+        GameObject::ComponentsChanged();
         owned->MarkDead();
         liveHasDead_ = true;
         index_.OnDestroyed(1);

@@ -8,6 +8,7 @@ namespace engine {
 GameObject::GameObject(std::string objectName) { name = std::move(objectName); }
 
 GameObject::~GameObject() {
+    ComponentsChanged();
     // Components go before the object (transform last: others may read it).
     for (size_t i = components_.size(); i-- > 1;) components_[i].reset();
     components_.clear();
@@ -39,6 +40,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
+    ComponentsChanged();
     Engine::Get().OnComponentAttached(raw);
     if (raw->physicsMessages() & kTriggerMessages) ++Component::triggerReceiversAdded;
     if (auto* t = dynamic_cast<Transform*>(raw); t && !transform_) {

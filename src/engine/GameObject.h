@@ -37,6 +37,10 @@ public:
         return activeCache_;
     }
     void SetActive(bool value);
+    // Changes whenever any object's active flag, parent or component list (a component
+    // attached, marked for destruction or removed) changes, or an object is deleted:
+    // caches of what lies on an object's chain of parents check it.
+    static std::uint64_t StructureVersion() { return hierarchyVersion_ + componentsVersion_; }
     bool CompareTag(const std::string& t) const { return tag == t; }
 
     // Adds a component; its Awake/OnEnable run at once when the object is active
@@ -112,6 +116,8 @@ private:
     // a transform's parent_ calls HierarchyChanged.
     static inline std::uint64_t hierarchyVersion_ = 1;
     static void HierarchyChanged() { ++hierarchyVersion_; }
+    static inline std::uint64_t componentsVersion_ = 0;
+    static void ComponentsChanged() { ++componentsVersion_; }
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;

@@ -11,11 +11,6 @@ using Log = std::vector<std::string>;
 
 class UiRouter : public UiFixture {
 protected:
-    std::vector<std::string> HitNames(glm::vec2 p) {
-        std::vector<std::string> names;
-        for (const auto& hit : EventSystem::current().RaycastAll(p)) names.push_back(hit.gameObject->name);
-        return names;
-    }
     // One finger tap through the input system, a frame per step.
     void Tap(glm::vec2 p, int finger = 0) {
         script->At(0).TouchDown(finger, p);

@@ -65,6 +65,13 @@ public:
         return b;
     }
 
+    // The names of the objects hit at `p`, topmost first.
+    std::vector<std::string> HitNames(glm::vec2 p) {
+        std::vector<std::string> names;
+        for (const auto& hit : EventSystem::current().RaycastAll(p)) names.push_back(hit.gameObject->name);
+        return names;
+    }
+
     std::shared_ptr<ScriptedInputSource> script;
 };
 

@@ -27,6 +27,15 @@ std::vector<std::pair<Ref<Component>, I*>> HandlersOn(GameObject* go) {
     return out;
 }
 
+// Whether HandlersOn<I>(go) would find any (no list made: handler searches walk up every parent).
+template <class I>
+bool HasHandler(GameObject* go) {
+    if (!go || go->IsPendingDestroy()) return false;
+    for (auto& c : go->components())
+        if (!c->IsPendingDestroy() && c->isActiveAndEnabled() && dynamic_cast<I*>(c.get())) return true;
+    return false;
+}
+
 template <class I, class F>
 bool Execute(GameObject* go, F&& fn) {
     auto handlers = HandlersOn<I>(go);
@@ -38,7 +47,7 @@ bool Execute(GameObject* go, F&& fn) {
 template <class I>
 GameObject* GetEventHandler(GameObject* go) {
     for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
-        if (!HandlersOn<I>(t->gameObject()).empty()) return t->gameObject();
+        if (HasHandler<I>(t->gameObject())) return t->gameObject();
     return nullptr;
 }
 
@@ -77,18 +86,14 @@ std::vector<int> DrawPath(GameObject* go) {
     return path;
 }
 
-bool PassesMasksAndFilters(GameObject* go, glm::vec2 point) {
-    for (Transform* t = go->transform(); t; t = t->parent()) {
-        GameObject* o = t->gameObject();
-        for (auto& c : o->components()) {
-            if (c->IsPendingDestroy() || !c->enabled()) continue;
-            if (dynamic_cast<Mask*>(c.get())) {
-                auto* rt = o->GetComponent<RectTransform>();
-                if (rt && !rt->ScreenRect().Contains(point)) return false;
-            }
-            if (auto* filter = dynamic_cast<ICanvasRaycastFilter*>(c.get()); filter && !filter->IsRaycastLocationValid(point))
-                return false;
-        }
+bool PassesMasksAndFilters(const UiChain& chain, glm::vec2 point) {
+    if (chain.clips.empty()) return true;
+    // A copy: a filter runs outside code.
+    const std::vector<UiChain::Clip> clips = chain.clips;
+    for (const UiChain::Clip& clip : clips) {
+        if (!clip.component->enabled()) continue;
+        if (clip.mask && clip.maskRect && !clip.maskRect->ScreenRect().Contains(point)) return false;
+        if (clip.filter && !clip.filter->IsRaycastLocationValid(point)) return false;
     }
     return true;
 }
@@ -117,11 +122,12 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 point) const {
         Graphic* g = ref.get();
         if (!g || g->IsPendingDestroy() || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
         GameObject* go = g->gameObject();
-        Canvas* canvas = CanvasOf(go);
+        const UiChain& chain = ChainOf(go);
+        Canvas* canvas = chain.canvas();
         if (!canvas || canvas->rootCanvas()->renderMode == RenderMode::WorldSpace || !IsOnEnabledCanvas(go)) continue;
-        auto* rt = go->GetComponent<RectTransform>();
+        const RectTransform* rt = chain.rect;
         if (!rt || !rt->ScreenRect().Contains(point)) continue;
-        if (!GroupsBlockRaycasts(go) || !PassesMasksAndFilters(go, point)) continue;
+        if (!GroupsBlockRaycasts(go) || !PassesMasksAndFilters(chain, point)) continue;
         Candidate c;
         c.result.gameObject = Ref<GameObject>(go);
         c.result.graphic = Ref<Graphic>(g);

@@ -10,17 +10,13 @@ Rect RectTransform::ScreenArea() {
     return Rect{glm::vec2(0.f), glm::vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()))};
 }
 
-Rect RectTransform::ParentScreenRect() const {
-    if (Transform* p = transform()->parent())
-        if (auto* rt = p->gameObject()->GetComponent<RectTransform>()) return rt->ScreenRect();
-    return ScreenArea();
-}
-
 Rect RectTransform::ScreenRect() const {
+    const UiChain& chain = ChainOf(gameObject());
     // A root screen-space canvas is sized to the screen whatever its fields say.
-    if (auto* canvas = GetComponent<Canvas>(); canvas && canvas->renderMode != RenderMode::WorldSpace && canvas->isRootCanvas())
+    if (const Canvas* canvas = chain.ownCanvas; canvas && canvas->renderMode != RenderMode::WorldSpace && canvas->isRootCanvas())
         return ScreenArea();
-    const Rect parent = ParentScreenRect();
+    const RectTransform* parentRect = chain.parentRect;
+    const Rect parent = parentRect ? parentRect->ScreenRect() : ScreenArea();
     const glm::vec2 boxMin = parent.min + anchorMin * parent.size();
     const glm::vec2 boxMax = parent.min + anchorMax * parent.size();
     const glm::vec2 size = (boxMax - boxMin) + sizeDelta;

@@ -44,9 +44,6 @@ public:
 
     // The whole screen: (0, 0) to (Screen::width(), Screen::height()).
     static Rect ScreenArea();
-
-private:
-    Rect ParentScreenRect() const;
 };
 
 } // namespace engine
