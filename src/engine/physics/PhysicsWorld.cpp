@@ -1290,7 +1290,7 @@ struct PhysicsWorld::Impl {
                     }
                     return false;
                 }
-            now.push_back({o, shape, o->getWorldTransform(), from, to, radius, halfSegment, entry, 0, {}, {}, 0.f, true});
+            now.push_back({o, shape, o->getWorldTransform(), from, to, radius, halfSegment, entry, 0, btVector3(0, 0, 0), btVector3(0, 0, 0), 0.f, true});
             open = static_cast<int>(now.size()) - 1;
             return true;
         }
