@@ -87,9 +87,30 @@ void kv_FriendList::Store() {
     kv_DataBase* db = kv_DataBase::Instance();
     if (!db || !db->isLogged() || db->isGuest()) return;
     db->LocalUser.FriendList = Friends;
+    SaveOnline();
+}
+
+// The web database keeps the last list it is sent, and two saves on their way at once can be
+// answered in either order: one save is in flight at a time, and the newest list follows it.
+void kv_FriendList::SaveOnline() {
+    if (saving_) {
+        saveAgain_ = true;
+        return;
+    }
+    kv_DataBase* db = kv_DataBase::Instance();
+    if (!db || !db->isLogged() || db->isGuest()) return;
     if (!request_) request_ = std::make_unique<kv_PortekWebRequest>(this);
-    request_->Send(Portek::SaveFriends(db->LocalUser.LoginName, Friends, db->Secret()), [](const PortekResult& r) {
-        if (r.isError()) return r.PrintError();
-        if (r.WWW.body.find("save") == std::string::npos) engine::Debug::Log(r.WWW.body);
+    saving_ = true;
+    // The answer comes only while this component lives.
+    request_->Send(Portek::SaveFriends(db->LocalUser.LoginName, Friends, db->Secret()), [this](const PortekResult& r) {
+        saving_ = false;
+        if (r.isError())
+            r.PrintError();
+        else if (r.WWW.body.find("save") == std::string::npos)
+            engine::Debug::Log(r.WWW.body);
+        if (saveAgain_) {
+            saveAgain_ = false;
+            SaveOnline();
+        }
     });
 }

@@ -33,5 +33,8 @@ public:
 
 private:
     void Store();
+    void SaveOnline();
     std::unique_ptr<kv_PortekWebRequest> request_;
+    bool saving_ = false;
+    bool saveAgain_ = false;
 };
