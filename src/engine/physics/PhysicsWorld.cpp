@@ -1659,8 +1659,8 @@ void PhysicsWorld::EndCharacterMove() {
     Impl& w = *impl_;
     if (w.scope.mover && w.keepMoveTests) std::swap(w.moveTests[w.scope.mover].tests, w.moveTestsNow);
     w.keepMoveTests = false;
-    impl_->scope.mover = nullptr;
-    impl_->scope.candidates.clear();
+    w.scope.mover = nullptr;
+    w.scope.candidates.clear();
 }
 
 bool PhysicsWorld::RaycastCharacter(const CharacterController& mover, const glm::vec3& from, const glm::vec3& to,

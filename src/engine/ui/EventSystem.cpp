@@ -15,15 +15,19 @@ namespace {
 
 constexpr float kDoubleClickSeconds = 0.3f;
 
+// The component as a handler of I when it is live and enabled, else null.
+template <class I>
+I* AsHandler(const std::unique_ptr<Component>& c) {
+    return c->IsPendingDestroy() || !c->isActiveAndEnabled() ? nullptr : dynamic_cast<I*>(c.get());
+}
+
 // The enabled components of `go` implementing I, held weakly: a handler may destroy others.
 template <class I>
 std::vector<std::pair<Ref<Component>, I*>> HandlersOn(GameObject* go) {
     std::vector<std::pair<Ref<Component>, I*>> out;
     if (!go || go->IsPendingDestroy()) return out;
-    for (auto& c : go->components()) {
-        if (c->IsPendingDestroy() || !c->isActiveAndEnabled()) continue;
-        if (auto* h = dynamic_cast<I*>(c.get())) out.emplace_back(Ref<Component>(c.get()), h);
-    }
+    for (auto& c : go->components())
+        if (I* h = AsHandler<I>(c)) out.emplace_back(Ref<Component>(c.get()), h);
     return out;
 }
 
@@ -32,7 +36,7 @@ template <class I>
 bool HasHandler(GameObject* go) {
     if (!go || go->IsPendingDestroy()) return false;
     for (auto& c : go->components())
-        if (!c->IsPendingDestroy() && c->isActiveAndEnabled() && dynamic_cast<I*>(c.get())) return true;
+        if (AsHandler<I>(c)) return true;
     return false;
 }
 
