@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the physics sources only: conversions, world poses, the scaled shapes colliders
 // are built from, and the Bullet state behind colliders and rigidbodies.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -59,6 +60,20 @@ Bounds ShapeBounds(const WorldShape& s);
 // What kind of thing a Bullet collision object stands for (its user index).
 enum ObjectKind : int { kStandaloneObject = 1, kBodyObject = 2 };
 
+// The components of a collider's object and of its body's object that handle one kind of
+// message, listed by the world at a structure version; `busy` while they are being called.
+struct ReceiverList {
+    bool listed = false;
+    bool busy = false;
+    std::uint64_t version = 0;
+    GameObject* own = nullptr;
+    GameObject* body = nullptr;
+    std::array<std::vector<Ref<Component>>, 2> lists; // own's, body's
+};
+struct ReceiverLists {
+    ReceiverList trigger, collision;
+};
+
 struct ColliderState {
     WorldShape built;                        // what the shape and object were made from
     std::unique_ptr<btCollisionShape> shape; // user pointer: the Collider
@@ -74,6 +89,7 @@ struct ColliderState {
     // A component of its object or of its body's object handles trigger messages; a
     // trigger pair where neither side does is never formed, since nobody would hear of it.
     bool hearsTriggers = true;
+    std::unique_ptr<ReceiverLists> receivers; // made when it is first sent a message
 };
 
 struct BodyState {

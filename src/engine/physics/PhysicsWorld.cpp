@@ -88,14 +88,25 @@ struct PhysicsWorld::Impl {
     };
     using IdPair = std::pair<int, int>;
     std::vector<std::pair<IdPair, Touch>> touching; // sorted by key
+    // scratch of Dispatch
+    std::vector<std::pair<IdPair, Touch>> touchingBefore;
+    std::vector<char> stays;
+    // While Dispatch sends messages, `touching` lines up with `contacts`: the pairs of
+    // colliders leaving the world meanwhile are forgotten once it is done.
+    bool dispatching = false;
+    std::vector<int> leftWhileDispatching; // instance ids
 
-    // Trigger pairs overlapping in the last step, by broadphase pair (proxy ids, smaller
-    // first); those of the step before, kept for pairs the step did not look at.
+    void ForgetTouching(int id) {
+        std::erase_if(touching, [id](const auto& e) { return e.first.first == id || e.first.second == id; });
+    }
+
+    // What the near callback knows of a trigger pair, by broadphase pair (proxy ids, smaller
+    // first; Bullet never reuses one): the colliders found overlapping in step `overlapStep`,
+    // and the distance tests made in step `testStep`. A test whose shapes and poses are bit
+    // for bit the same again gives the same answer, so one of the step before is kept (only
+    // for pairs that step looked at; all are dropped when any shape or object goes, as a new
+    // one could take its address). Records live on so a pair's step allocates nothing.
     using Overlaps = std::vector<std::pair<Collider*, Collider*>>;
-    std::unordered_map<std::uint64_t, Overlaps> triggerOverlaps, triggerOverlapsBefore;
-    // The distance tests of trigger pairs in the last step, by broadphase pair: a test whose
-    // shapes and poses are bit for bit the same again gives the same answer, so it is kept
-    // (only for pairs the step looked at; all are dropped when any shape or object goes).
     struct ShapeTest {
         const btConvexShape* s0;
         const btConvexShape* s1;
@@ -108,7 +119,22 @@ struct PhysicsWorld::Impl {
         btScalar threshold;
     };
     using ShapeTests = std::vector<ShapeTest>;
-    std::unordered_map<std::uint64_t, ShapeTests> shapeTests, shapeTestsBefore;
+    struct TriggerPair {
+        unsigned long long seenStep = 0;    // last step that decided it
+        unsigned long long overlapStep = 0; // `overlaps` were found then (never empty then)
+        unsigned long long testStep = 0;    // `tests` were made then, in epoch `testEpoch`
+        unsigned long long testEpoch = 0;
+        Overlaps overlaps;
+        ShapeTests tests;
+    };
+    std::unordered_map<std::uint64_t, TriggerPair> triggerPairs;
+    std::vector<const TriggerPair*> overlapsNow; // those overlapping in the last step
+    // Steps begun (from 1, so a new record's zeros never name the step before).
+    unsigned long long stepCount = 1;
+    std::size_t pairsSeen = 0; // trigger pairs the last step looked at
+    unsigned long long testEpoch = 1;           // bumped when every kept test is dropped
+    Overlaps foundScratch;
+    ShapeTests testsScratch;
 
     Impl() {
         std::fill(std::begin(layerCollides), std::end(layerCollides), ~0u);
@@ -759,22 +785,27 @@ struct PhysicsWorld::Impl {
         return (static_cast<std::uint64_t>(a) << 32) | b;
     }
 
-    // True when the pair is a trigger pair this world decides (recorded in triggerOverlaps).
+    // True when the pair is a trigger pair this world decides (recorded in triggerPairs).
     bool DecideTriggerPair(const btBroadphasePair& pair) {
         const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         if (!StandaloneTrigger(o0) && !StandaloneTrigger(o1)) return false;
         if (!ConvexParts(o0) || !ConvexParts(o1)) return false;
-        const std::uint64_t key = PairKey(pair);
+        TriggerPair& rec = triggerPairs[PairKey(pair)];
+        // A pair is looked at once a step; should it come again, the first look holds.
+        if (rec.seenStep == stepCount) return true;
+        rec.seenStep = stepCount;
+        ++pairsSeen;
         if (!dispatcher.needsCollision(o0, o1)) {
             // Neither side is awake: Bullet would leave the pair's contacts as they were.
-            if (auto it = triggerOverlapsBefore.find(key); it != triggerOverlapsBefore.end())
-                triggerOverlaps.emplace(key, std::move(it->second));
+            if (rec.overlapStep + 1 == stepCount) {
+                rec.overlapStep = stepCount;
+                overlapsNow.push_back(&rec);
+            }
             return true;
         }
-        const ShapeTests* kept = nullptr;
-        if (auto it = shapeTestsBefore.find(key); it != shapeTestsBefore.end() && !it->second.empty())
-            kept = &it->second;
+        const ShapeTests* kept =
+            rec.testStep + 1 == stepCount && rec.testEpoch == testEpoch && !rec.tests.empty() ? &rec.tests : nullptr;
         const btCollisionShape* os0 = o0->getCollisionShape();
         const btCollisionShape* os1 = o1->getCollisionShape();
         const btScalar threshold = gContactBreakingThreshold;
@@ -785,8 +816,10 @@ struct PhysicsWorld::Impl {
                 ? kept->front().reach
                 : std::min({kContactOffset, static_cast<float>(os0->getContactBreakingThreshold(threshold)),
                             static_cast<float>(os1->getContactBreakingThreshold(threshold))});
-        Overlaps found;
-        ShapeTests tests;
+        Overlaps& found = foundScratch;
+        ShapeTests& tests = testsScratch;
+        found.clear();
+        tests.clear();
         const auto touch = [&](const btConvexShape* s0, const btTransform& t0, const btConvexShape* s1,
                                const btTransform& t1) {
             bool answer = false, known = false;
@@ -806,9 +839,24 @@ struct PhysicsWorld::Impl {
                 if (PairAllowed(c0, c1) && touch(s0, t0, s1, t1)) found.emplace_back(c0, c1);
             });
         });
-        if (!found.empty()) triggerOverlaps.emplace(key, std::move(found));
-        if (!tests.empty()) shapeTests.emplace(key, std::move(tests));
+        if (!found.empty()) {
+            rec.overlaps.swap(found);
+            rec.overlapStep = stepCount;
+            overlapsNow.push_back(&rec);
+        }
+        if (!tests.empty()) {
+            rec.tests.swap(tests);
+            rec.testStep = stepCount;
+            rec.testEpoch = testEpoch;
+        }
         return true;
+    }
+
+    // Drops the records of pairs no step has looked at since the one before the last (they
+    // can no longer be a pair's last step), once they outnumber the others.
+    void PruneTriggerPairs() {
+        if (triggerPairs.size() <= 2 * pairsSeen + 256) return;
+        std::erase_if(triggerPairs, [&](const auto& e) { return e.second.seenStep + 1 < stepCount; });
     }
 
     static bool SameBits(const btVector3& a, const btVector3& b) {
@@ -821,8 +869,7 @@ struct PhysicsWorld::Impl {
     // Forgets every kept distance test: a shape or object is about to go, and a new one could
     // take its address or broadphase id.
     void ForgetShapeTests() {
-        shapeTests.clear();
-        shapeTestsBefore.clear();
+        ++testEpoch;
         sweepTests.clear();
         sweepTestsBefore.clear();
         moveTests.clear();
@@ -844,13 +891,11 @@ struct PhysicsWorld::Impl {
             BodyState& s = *b->state_;
             s.preStepVelocity = s.kinematic ? glm::vec3(0.f) : ToGlm(s.body->getLinearVelocity());
         }
-        std::swap(triggerOverlaps, triggerOverlapsBefore);
-        triggerOverlaps.clear();
-        std::swap(shapeTests, shapeTestsBefore);
-        shapeTests.clear();
+        ++stepCount;
+        PruneTriggerPairs();
+        overlapsNow.clear();
+        pairsSeen = 0;
         world.stepSimulation(dt, 0, dt);
-        triggerOverlapsBefore.clear();
-        shapeTestsBefore.clear();
         // Parents first, so a child bone's write is not moved again by its parent's.
         std::vector<std::pair<int, Rigidbody*>> moving;
         for (Rigidbody* b : bodies) {
@@ -880,16 +925,21 @@ struct PhysicsWorld::Impl {
     }
 
     struct Contact {
-        IdPair key;         // instance ids of a and b
-        Ref<Collider> a, b; // a has the smaller instance id
+        IdPair key;              // instance ids of a and b
+        Collider* a = nullptr;   // the smaller instance id
+        Collider* b = nullptr;
         bool trigger = false;
         std::vector<ContactPoint> points; // normals towards a
     };
+    std::vector<Contact> contacts; // GatherContacts' answer (kept for its capacity)
+    std::vector<Contact> contactsScratch;
+    std::vector<std::pair<IdPair, std::uint32_t>> sortedPlaces;
 
     // The pairs touching now, one entry per pair sorted by key; a pair's points in the order
     // its manifolds hold them.
-    std::vector<Contact> GatherContacts() {
-        std::vector<Contact> now;
+    void GatherContacts() {
+        std::vector<Contact>& now = contacts;
+        now.clear();
         const auto entryFor = [&now](Collider* c0, Collider* c1) -> Contact& {
             const IdPair key{c0->GetInstanceID(), c1->GetInstanceID()};
             if (now.empty() || now.back().key != key) {
@@ -926,27 +976,30 @@ struct PhysicsWorld::Impl {
                 entry.points.push_back(cp);
             }
         }
-        for (const auto& [key, overlaps] : triggerOverlaps)
-            for (auto [c0, c1] : overlaps) {
+        for (const TriggerPair* rec : overlapsNow)
+            for (auto [c0, c1] : rec->overlaps) {
                 if (!PairAllowed(c0, c1)) continue;
                 if (c1->GetInstanceID() < c0->GetInstanceID()) std::swap(c0, c1);
                 entryFor(c0, c1).trigger = true;
             }
-        // Stable, so a pair's entries keep their order when merged.
-        std::stable_sort(now.begin(), now.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
-        size_t out = 0;
-        for (size_t i = 0; i < now.size(); ++i) {
-            if (out > 0 && now[out - 1].key == now[i].key) {
-                Contact& into = now[out - 1];
-                into.trigger = into.trigger || now[i].trigger;
-                into.points.insert(into.points.end(), now[i].points.begin(), now[i].points.end());
+        // By key, entries of a pair in gathering order, so their points keep their order when
+        // merged; the entries stay in place while their places are sorted.
+        sortedPlaces.resize(now.size());
+        for (std::uint32_t i = 0; i < sortedPlaces.size(); ++i) sortedPlaces[i] = {now[i].key, i};
+        std::sort(sortedPlaces.begin(), sortedPlaces.end());
+        std::vector<Contact>& merged = contactsScratch;
+        merged.clear();
+        for (const auto& [key, place] : sortedPlaces) {
+            Contact& e = now[place];
+            if (!merged.empty() && merged.back().key == key) {
+                Contact& into = merged.back();
+                into.trigger = into.trigger || e.trigger;
+                into.points.insert(into.points.end(), e.points.begin(), e.points.end());
             } else {
-                if (out != i) now[out] = std::move(now[i]);
-                ++out;
+                merged.push_back(std::move(e));
             }
         }
-        now.resize(out);
-        return now;
+        now.swap(merged);
     }
 
     template <class V>
@@ -961,34 +1014,70 @@ struct PhysicsWorld::Impl {
     enum class Phase { Enter, Stay, Exit };
 
     // Each side hears once: on its collider's object and, when different, its rigidbody's;
-    // only components that handle messages of the `kind`.
+    // only components that handle messages of the `kind`, as listed when that object's turn
+    // comes (handlers may add or destroy components).
     template <class F>
-    static void ForReceivers(Collider* self, unsigned char kind, F&& call) {
-        const auto [own, body] = Receivers(self);
-        for (GameObject* go : {own, body}) {
-            if (!go) continue;
-            // Listed before the first call, as handlers may add or destroy components; the
-            // usual few fit on the stack.
-            constexpr size_t kInline = 8;
-            std::array<Ref<Component>, kInline> first;
-            std::vector<Ref<Component>> rest;
-            size_t count = 0;
-            for (const auto& c : go->components())
-                if (c->physicsMessages() & kind) {
-                    if (count < kInline)
-                        first[count] = c.get();
-                    else
-                        rest.emplace_back(c.get());
-                    ++count;
-                }
-            for (size_t i = 0; i < std::min(count, kInline); ++i)
-                if (Component* c = first[i].get()) call(c);
-            for (auto& ref : rest)
-                if (Component* c = ref.get()) call(c);
-        }
+    static void ListAndCall(GameObject* go, unsigned char kind, F& call) {
+        // The usual few fit on the stack.
+        constexpr size_t kInline = 8;
+        std::array<Ref<Component>, kInline> first;
+        std::vector<Ref<Component>> rest;
+        size_t count = 0;
+        for (const auto& c : go->components())
+            if (c->physicsMessages() & kind) {
+                if (count < kInline)
+                    first[count] = c.get();
+                else
+                    rest.emplace_back(c.get());
+                ++count;
+            }
+        for (size_t i = 0; i < std::min(count, kInline); ++i)
+            if (Component* c = first[i].get()) call(c);
+        for (auto& ref : rest)
+            if (Component* c = ref.get()) call(c);
     }
 
-    static void SendTrigger(Phase phase, Collider* self, Collider* other) {
+    // A list made at a structure version (bumped by any component attached, marked or
+    // removed) is what listing anew would give for as long as the version holds. The lists of
+    // colliders leaving the world while messages go out are kept until they have gone out.
+    std::vector<std::unique_ptr<ReceiverLists>> retiredReceivers;
+
+    template <class F>
+    void ForReceivers(Collider* self, unsigned char kind, F&& call) {
+        const auto [own, body] = Receivers(self);
+        const std::array<GameObject*, 2> objects{own, body};
+        ColliderState* st = self->state_.get();
+        if (st && !st->receivers) st->receivers = std::make_unique<ReceiverLists>();
+        if (!st || (kind == kTriggerMessages ? st->receivers->trigger : st->receivers->collision).busy) {
+            for (GameObject* go : objects)
+                if (go) ListAndCall(go, kind, call);
+            return;
+        }
+        ReceiverList& h = kind == kTriggerMessages ? st->receivers->trigger : st->receivers->collision;
+        h.busy = true;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (!objects[i]) continue;
+            const std::uint64_t version = GameObject::StructureVersion();
+            if (!h.listed || h.version != version || h.own != own || h.body != body) {
+                h.listed = true;
+                h.version = version;
+                h.own = own;
+                h.body = body;
+                for (size_t j = 0; j < objects.size(); ++j) {
+                    h.lists[j].clear();
+                    if (objects[j])
+                        for (const auto& c : objects[j]->components())
+                            if (c->physicsMessages() & kind) h.lists[j].emplace_back(c.get());
+                }
+            }
+            const std::vector<Ref<Component>>& list = h.lists[i];
+            for (size_t k = 0; k < list.size(); ++k)
+                if (Component* c = list[k].get()) call(c);
+        }
+        h.busy = false;
+    }
+
+    void SendTrigger(Phase phase, Collider* self, Collider* other) {
         ForReceivers(self, kTriggerMessages, [&](Component* c) {
             if (phase == Phase::Enter)
                 c->OnTriggerEnter(other);
@@ -1000,7 +1089,7 @@ struct PhysicsWorld::Impl {
     }
 
     void SendCollision(Phase phase, Collider* self, Collider* other, const std::vector<ContactPoint>& points,
-                       bool selfIsA) const {
+                       bool selfIsA) {
         Collision col;
         col.collider = other;
         col.rigidbody = other->state_ ? other->state_->body : nullptr;
@@ -1038,11 +1127,35 @@ struct PhysicsWorld::Impl {
     }
 
     void Dispatch() {
-        auto now = GatherContacts();
-        auto before = std::move(touching);
+        GatherContacts();
+        const std::vector<Contact>& now = contacts;
+        std::vector<std::pair<IdPair, Touch>>& before = touchingBefore;
+        before.swap(touching);
         touching.clear();
         touching.reserve(now.size());
-        for (const Contact& contact : now) touching.emplace_back(contact.key, Touch{contact.a, contact.b, contact.trigger});
+        stays.clear();
+        // Both lists are sorted by key: a pair that stays takes its handles over from before
+        // (the same colliders, as instance ids are never reused).
+        auto was = before.begin();
+        for (const Contact& contact : now) {
+            while (was != before.end() && was->first < contact.key) ++was;
+            const bool stay = was != before.end() && was->first == contact.key && was->second.trigger == contact.trigger;
+            stays.push_back(stay);
+            if (stay)
+                touching.emplace_back(contact.key, Touch{std::move(was->second.a), std::move(was->second.b), contact.trigger});
+            else
+                touching.emplace_back(contact.key, Touch{contact.a, contact.b, contact.trigger});
+        }
+        struct Sending {
+            Impl& w;
+            explicit Sending(Impl& w) : w(w) { w.dispatching = true; }
+            ~Sending() {
+                w.dispatching = false;
+                for (int id : w.leftWhileDispatching) w.ForgetTouching(id);
+                w.leftWhileDispatching.clear();
+                w.retiredReceivers.clear();
+            }
+        } sending(*this);
         // Exits first: a pair that separated. One that stopped counting is dropped quietly.
         static const std::vector<ContactPoint> kNone;
         for (auto& [key, touch] : before) {
@@ -1054,13 +1167,13 @@ struct PhysicsWorld::Impl {
             if ((a->state_->trigger || b->state_->trigger) != touch.trigger) continue;
             SendPair(Phase::Exit, touch.a, touch.b, touch.trigger, kNone);
         }
-        for (Contact& contact : now) {
-            Collider* a = contact.a.get();
-            Collider* b = contact.b.get();
+        before.clear();
+        for (size_t i = 0; i < now.size(); ++i) {
+            const Touch& touch = touching[i].second;
+            Collider* a = touch.a.get();
+            Collider* b = touch.b.get();
             if (!a || !b || !a->world_ || !b->world_) continue;
-            auto was = FindKey(before, contact.key);
-            const bool stay = was != before.end() && was->second.trigger == contact.trigger;
-            SendPair(stay ? Phase::Stay : Phase::Enter, contact.a, contact.b, contact.trigger, contact.points);
+            SendPair(stays[i] ? Phase::Stay : Phase::Enter, touch.a, touch.b, now[i].trigger, now[i].points);
         }
     }
 
@@ -1773,9 +1886,14 @@ void PhysicsWorld::Unregister(Collider* c) {
     if (st.childIndex >= 0 && st.body) impl_->DetachChildren(st.body);
     // Forgotten without an exit, so enabling it again sends enter again.
     const int id = c->GetInstanceID();
-    std::erase_if(impl_->touching, [id](const auto& e) { return e.first.first == id || e.first.second == id; });
-    for (auto& [key, overlaps] : impl_->triggerOverlaps)
-        std::erase_if(overlaps, [c](const auto& p) { return p.first == c || p.second == c; });
+    if (impl_->dispatching) {
+        impl_->leftWhileDispatching.push_back(id);
+        if (st.receivers) impl_->retiredReceivers.push_back(std::move(st.receivers));
+    } else {
+        impl_->ForgetTouching(id);
+    }
+    for (auto& [key, rec] : impl_->triggerPairs)
+        std::erase_if(rec.overlaps, [c](const auto& p) { return p.first == c || p.second == c; });
     auto& list = impl_->colliders;
     list.erase(std::remove(list.begin(), list.end(), c), list.end());
     std::erase(c->transform()->physicsColliders_, c);
