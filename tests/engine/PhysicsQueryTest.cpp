@@ -78,6 +78,45 @@ TEST_F(PhysicsQuery, RaysAndCastsPassOutOfTheCollidersTheyStartIn) {
     EXPECT_NEAR(hit.point.z, 5.f, 0.01f);
 }
 
+// What a sphere cast skips as started in is what OverlapSphere lists at its start, for
+// colliders alone or on a body, touching the start sphere or just clear of it.
+TEST_F(PhysicsQuery, SphereCastSkipsWhatOverlapSphereListsAtItsStart) {
+    Box("Beyond", {0.f, 0.f, 8.f}, glm::vec3(2.f));
+    const float r = 0.5f;
+    struct Case {
+        const char* name;
+        float nearFace; // z of the face towards the cast's start
+        bool onBody;
+        bool sphere;
+    } cases[] = {
+        {"box touching", r, false, false},   {"box clear", r + 0.02f, false, false},
+        {"box inside", 0.f, false, false},   {"ball touching", r, false, true},
+        {"ball clear", r + 0.02f, false, true}, {"body box touching", r, true, false},
+        {"body box clear", r + 0.02f, true, false},
+    };
+    for (const Case& c : cases) {
+        Collider* collider = nullptr;
+        if (c.sphere) {
+            collider = Sphere(c.name, {0.f, 0.f, c.nearFace + 0.5f}, 0.5f);
+        } else if (c.onBody) {
+            GameObject* body = Place(c.name, {0.f, 0.f, c.nearFace + 0.5f});
+            body->AddComponent<Rigidbody>()->isKinematic = true;
+            GameObject* part = Place(std::string(c.name) + " part", {0.f, 0.f, c.nearFace + 0.5f});
+            part->transform()->SetParent(body->transform());
+            collider = part->AddComponent<BoxCollider>();
+        } else {
+            collider = Box(c.name, {0.f, 0.f, c.nearFace + 0.5f}, glm::vec3(1.f));
+        }
+        const auto inside = Physics::OverlapSphere(glm::vec3(0.f), r);
+        const bool startsIn = std::find(inside.begin(), inside.end(), collider) != inside.end();
+        EXPECT_EQ(startsIn, c.nearFace <= r) << c.name;
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::SphereCast(glm::vec3(0.f), r, kForward, hit)) << c.name;
+        EXPECT_EQ(hit.collider != collider, startsIn) << c.name << " hit " << hit.collider->gameObject()->name;
+        collider->SetEnabled(false);
+    }
+}
+
 // A cast repeated from the same spot may answer from the previous cast; every change of what
 // it met must still show in the next one.
 TEST_F(PhysicsQuery, RepeatedSphereCastsFollowTheWorldBetweenCasts) {

@@ -1292,6 +1292,13 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    // Within `radius` of `center` (the shape's own test, once the broadphase found its object).
+    static bool Within(const Collider* c, const glm::vec3& center, float radius) {
+        const ColliderState& st = *c->state_;
+        const glm::vec3 d = ClosestPoint(st.built, Bvh(st), center, radius) - center;
+        return glm::dot(d, d) <= radius * radius + 1e-9f;
+    }
+
     // Colliders within `radius` of `center`, in creation order (the world must be synced).
     std::vector<Collider*> Overlap(const glm::vec3& center, float radius, int mask, bool triggers) {
         std::vector<Collider*> out;
@@ -1300,10 +1307,7 @@ struct PhysicsWorld::Impl {
         broadphase.aabbTest(ToBt(center - glm::vec3(radius)), ToBt(center + glm::vec3(radius)), cb);
         for (const btCollisionObject* o : cb.objects)
             AnyCollider(o, [&](Collider* c) {
-                if (!Accept(c, mask, triggers)) return false;
-                const ColliderState& st = *c->state_;
-                const glm::vec3 d = ClosestPoint(st.built, Bvh(st), center, radius) - center;
-                if (glm::dot(d, d) <= radius * radius + 1e-9f) out.push_back(c);
+                if (Accept(c, mask, triggers) && Within(c, center, radius)) out.push_back(c);
                 return false;
             });
         std::sort(out.begin(), out.end(),
@@ -1311,6 +1315,20 @@ struct PhysicsWorld::Impl {
         out.erase(std::unique(out.begin(), out.end()), out.end());
         return out;
     }
+
+    // Whether Overlap(center, radius) would list a collider it accepts: the broadphase volume
+    // of its object meets `box` (the sphere's box, as the broadphase tests it) and the shape
+    // lies within reach.
+    bool StartsInside(const Collider* c, const btDbvtVolume& box, const glm::vec3& center, float radius) const {
+        const ColliderState& st = *c->state_;
+        const btCollisionObject* o = st.object ? st.object.get()
+                                     : st.body && st.childIndex >= 0 && st.body->state_->inWorld
+                                         ? st.body->state_->body.get()
+                                         : nullptr;
+        const auto* proxy = o ? static_cast<const btDbvtProxy*>(o->getBroadphaseHandle()) : nullptr;
+        return proxy && Intersect(proxy->leaf->volume, box) && Within(c, center, radius);
+    }
+    std::vector<std::pair<const Collider*, bool>> insideKnown; // scratch of SphereCast
 
     // `accept(collider)` admits a collider to the sweep.
     template <class Accept>
@@ -1658,13 +1676,18 @@ bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::
     const bool hitTriggers = w.HitsTriggers(triggers);
     const glm::vec3 d = direction / dirLen;
     const float length = std::isfinite(maxDistance) ? maxDistance : w.ReachFrom(origin);
-    // What the sphere overlaps where it starts is skipped before the sweep even looks at it.
-    const std::vector<Collider*> inside = w.Overlap(origin, radius, layerMask, hitTriggers);
+    // What the sphere overlaps where it starts (as OverlapSphere finds it) is skipped, decided
+    // for each collider the sweep asks about.
+    const btDbvtVolume startBox = btDbvtVolume::FromMM(ToBt(origin - glm::vec3(radius)), ToBt(origin + glm::vec3(radius)));
+    std::vector<std::pair<const Collider*, bool>>& insideKnown = w.insideKnown;
+    insideKnown.clear();
     const auto accept = [&](const Collider* c) {
-        return Impl::Accept(c, layerMask, hitTriggers) &&
-               !std::binary_search(inside.begin(), inside.end(), c, [](const Collider* x, const Collider* y) {
-                   return x->GetInstanceID() < y->GetInstanceID();
-               });
+        if (!Impl::Accept(c, layerMask, hitTriggers)) return false;
+        for (const auto& [known, inside] : insideKnown)
+            if (known == c) return !inside;
+        const bool inside = w.StartsInside(c, startBox, origin, radius);
+        insideKnown.emplace_back(c, inside);
+        return !inside;
     };
     const btTransform from = ToBt(origin, glm::quat(1, 0, 0, 0)), to = ToBt(origin + d * length, glm::quat(1, 0, 0, 0));
     std::swap(w.sweepTests, w.sweepTestsBefore);
