@@ -124,6 +124,7 @@ struct PhysicsWorld::Impl {
         unsigned long long overlapStep = 0; // `overlaps` were found then (never empty then)
         unsigned long long testStep = 0;    // `tests` were made then, in epoch `testEpoch`
         unsigned long long testEpoch = 0;
+        bool carried = false; // `overlaps` are an earlier step's, kept as neither side was awake
         Overlaps overlaps;
         ShapeTests tests;
     };
@@ -132,6 +133,10 @@ struct PhysicsWorld::Impl {
     // Steps begun (from 1, so a new record's zeros never name the step before).
     unsigned long long stepCount = 1;
     std::size_t pairsSeen = 0; // trigger pairs the last step looked at
+    // The records of the pairs this step and the last one looked at, in the order they were
+    // looked at (never pruned: they are of the last two steps).
+    std::vector<std::pair<std::uint64_t, TriggerPair*>> visited, visitedBefore;
+    std::size_t visitCursor = 0; // in visitedBefore
     unsigned long long testEpoch = 1;           // bumped when every kept test is dropped
     Overlaps foundScratch;
     ShapeTests testsScratch;
@@ -791,7 +796,7 @@ struct PhysicsWorld::Impl {
         const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         if (!StandaloneTrigger(o0) && !StandaloneTrigger(o1)) return false;
         if (!ConvexParts(o0) || !ConvexParts(o1)) return false;
-        TriggerPair& rec = triggerPairs[PairKey(pair)];
+        TriggerPair& rec = FindTriggerPair(PairKey(pair));
         // A pair is looked at once a step; should it come again, the first look holds.
         if (rec.seenStep == stepCount) return true;
         rec.seenStep = stepCount;
@@ -800,6 +805,7 @@ struct PhysicsWorld::Impl {
             // Neither side is awake: Bullet would leave the pair's contacts as they were.
             if (rec.overlapStep + 1 == stepCount) {
                 rec.overlapStep = stepCount;
+                rec.carried = true;
                 overlapsNow.push_back(&rec);
             }
             return true;
@@ -842,6 +848,7 @@ struct PhysicsWorld::Impl {
         if (!found.empty()) {
             rec.overlaps.swap(found);
             rec.overlapStep = stepCount;
+            rec.carried = false;
             overlapsNow.push_back(&rec);
         }
         if (!tests.empty()) {
@@ -850,6 +857,20 @@ struct PhysicsWorld::Impl {
             rec.testEpoch = testEpoch;
         }
         return true;
+    }
+
+    // The record of a pair: the broadphase visits its pairs in the same order step after
+    // step, so the one after the last step's record of the pair before is the likely one.
+    TriggerPair& FindTriggerPair(std::uint64_t key) {
+        TriggerPair* rec = nullptr;
+        for (size_t ahead = 0; ahead < 2 && !rec; ++ahead)
+            if (visitCursor + ahead < visitedBefore.size() && visitedBefore[visitCursor + ahead].first == key) {
+                rec = visitedBefore[visitCursor + ahead].second;
+                visitCursor += ahead + 1;
+            }
+        if (!rec) rec = &triggerPairs[key];
+        visited.emplace_back(key, rec);
+        return *rec;
     }
 
     // Drops the records of pairs no step has looked at since the one before the last (they
@@ -895,6 +916,9 @@ struct PhysicsWorld::Impl {
         PruneTriggerPairs();
         overlapsNow.clear();
         pairsSeen = 0;
+        visitedBefore.swap(visited);
+        visited.clear();
+        visitCursor = 0;
         world.stepSimulation(dt, 0, dt);
         // Parents first, so a child bone's write is not moved again by its parent's.
         std::vector<std::pair<int, Rigidbody*>> moving;
@@ -976,9 +1000,10 @@ struct PhysicsWorld::Impl {
                 entry.points.push_back(cp);
             }
         }
+        // Pairs found this step were allowed when found, and no rule has changed since.
         for (const TriggerPair* rec : overlapsNow)
             for (auto [c0, c1] : rec->overlaps) {
-                if (!PairAllowed(c0, c1)) continue;
+                if (rec->carried && !PairAllowed(c0, c1)) continue;
                 if (c1->GetInstanceID() < c0->GetInstanceID()) std::swap(c0, c1);
                 entryFor(c0, c1).trigger = true;
             }
