@@ -1,6 +1,7 @@
 // Pins the trigger and collision messages: who hears them, exactly once per side, and the
 // switched-on, disabled and never-paired cases.
 #include <functional>
+#include <string>
 
 #include "PhysicsFixture.h"
 
@@ -105,6 +106,54 @@ TEST_F(PhysicsMessages, DisablingInsideSendsNoExitAndEnablingAgainSendsEnter) {
     zone->SetEnabled(true);
     Steps(1);
     EXPECT_EQ(Count("Zone:TriggerEnter:Probe"), 1);
+}
+
+// Runs `then` from within its first trigger stay.
+class OnFirstStay : public Component {
+public:
+    std::function<void()> then;
+    void OnTriggerStay(Collider*) override {
+        if (!then) return;
+        auto f = std::move(then);
+        then = nullptr;
+        f();
+    }
+};
+
+// A handler may switch colliders of an earlier and a later pair off and give a later receiver
+// a listener while the step's messages go out: the pairs after them still hear of their own
+// colliders, the listener hears at once, and the switched-off pairs start over.
+TEST_F(PhysicsMessages, ChangesMadeByAHandlerShowInTheSameStepsLaterMessages) {
+    std::vector<BoxCollider*> zones;
+    std::vector<SphereCollider*> probes;
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec3 at(10.f * static_cast<float>(i), 0.f, 0.f);
+        zones.push_back(Zone(at));
+        zones.back()->gameObject()->name = "Zone" + std::to_string(i);
+        probes.push_back(Probe(at));
+        probes.back()->gameObject()->name = "Probe" + std::to_string(i);
+    }
+    for (BoxCollider* zone : zones) Listen(zone->gameObject());
+    Listen(probes[0]->gameObject());
+    Steps(1);
+    EXPECT_EQ(Count("Zone3:TriggerEnter:Probe3"), 1);
+    messages.clear();
+    zones[1]->gameObject()->AddComponent<OnFirstStay>()->then = [&] {
+        zones[0]->SetEnabled(false);
+        zones[2]->SetEnabled(false);
+        Listen(probes[3]->gameObject());
+    };
+    Steps(1);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Zone0:TriggerStay:Probe0", "Probe0:TriggerStay:Zone0",
+                                                  "Zone1:TriggerStay:Probe1", "Zone3:TriggerStay:Probe3",
+                                                  "Probe3:TriggerStay:Zone3"}));
+    messages.clear();
+    zones[0]->SetEnabled(true);
+    zones[2]->SetEnabled(true);
+    Steps(1);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Zone0:TriggerEnter:Probe0", "Probe0:TriggerEnter:Zone0",
+                                                  "Zone1:TriggerStay:Probe1", "Zone2:TriggerEnter:Probe2",
+                                                  "Zone3:TriggerStay:Probe3", "Probe3:TriggerStay:Zone3"}));
 }
 
 TEST_F(PhysicsMessages, TheRigidbodysObjectHearsItsChildCollidersMessages) {
