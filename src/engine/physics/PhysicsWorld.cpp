@@ -1525,6 +1525,24 @@ struct PhysicsWorld::Impl {
         return delta.y() == 0.f ? away >= -5e-6f : away >= 1e-3f;
     }
 
+    // Bullet's sweep of an upright capsule straight up, from above the top face of an
+    // unrotated box (the capsule's lowest axis point over the inner box Bullet rounds, and a
+    // decimetre above it), ends at its first distance query: the normal it finds points up,
+    // so the motion does not close the gap.
+    static bool RisingOffBox(float halfSegment, const btVector3& from, const btVector3& delta,
+                             const btCollisionObject& o) {
+        if (!(delta.x() == 0.f && delta.z() == 0.f && delta.y() > 0.f && delta.y() <= 10.f)) return false;
+        const btCollisionShape* shape = o.getCollisionShape();
+        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        const btTransform& t = o.getWorldTransform();
+        const btMatrix3x3& identity = btMatrix3x3::getIdentity();
+        if (!(t.getBasis()[0] == identity[0] && t.getBasis()[1] == identity[1] && t.getBasis()[2] == identity[2]))
+            return false;
+        const btVector3 inner = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithoutMargin();
+        const btVector3 low = from - btVector3(0, halfSegment, 0) - t.getOrigin();
+        return std::abs(low.x()) < inner.x() && std::abs(low.z()) < inner.z() && low.y() - inner.y() >= 0.1f;
+    }
+
     // No static or kinematic collider of the scope's mover overlaps the capsule deeper than a
     // push-out would act on (a millimetre), so pushing out would find nothing.
     bool ClearOfStatics(float radius, float halfSegment, const glm::vec3& at) const {
@@ -1731,7 +1749,8 @@ bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius
             // A test that cannot report anything the sweep keeps is not made (nor kept).
             if (k.object->getUserIndex() == kStandaloneObject &&
                 (Impl::SweptGapBound(radius, halfSegment, start.getOrigin(), end.getOrigin(), *k.object) > skipGap ||
-                 Impl::BesideUprightCapsule(halfSegment, start.getOrigin(), ray, *k.object)))
+                 Impl::BesideUprightCapsule(halfSegment, start.getOrigin(), ray, *k.object) ||
+                 Impl::RisingOffBox(halfSegment, start.getOrigin(), ray, *k.object)))
                 continue;
             // Answered from the mover's last move when the same test was made there.
             if (cb.keep && !cb.needsCollision(k.object->getBroadphaseHandle())) continue;
