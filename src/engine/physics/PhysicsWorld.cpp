@@ -1543,6 +1543,28 @@ struct PhysicsWorld::Impl {
         return std::abs(low.x()) < inner.x() && std::abs(low.z()) < inner.z() && low.y() - inner.y() >= 0.1f;
     }
 
+    // Bullet's sweep of an upright capsule straight down, from resting on the top face of an
+    // unrotated box (the capsule's lowest axis point over the inner box Bullet rounds, a
+    // decimetre or more above it, the real gap at most 0.9 mm), reports a hit at the start:
+    // its first distance query reads the gap to well within a micrometre, under the
+    // millimetre at which it stops, with a normal pointing up, into the motion.
+    static bool RestingOnBox(float radius, float halfSegment, const btVector3& from, const btVector3& delta,
+                             const btCollisionObject& o) {
+        if (!(delta.x() == 0.f && delta.z() == 0.f && delta.y() <= -1e-4f && delta.y() >= -10.f)) return false;
+        const btCollisionShape* shape = o.getCollisionShape();
+        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        const btTransform& t = o.getWorldTransform();
+        const btMatrix3x3& identity = btMatrix3x3::getIdentity();
+        if (!(t.getBasis()[0] == identity[0] && t.getBasis()[1] == identity[1] && t.getBasis()[2] == identity[2]))
+            return false;
+        const auto* box = static_cast<const btBoxShape*>(shape);
+        const btVector3 inner = box->getHalfExtentsWithoutMargin();
+        const btVector3 low = from - btVector3(0, halfSegment, 0) - t.getOrigin();
+        const float above = low.y() - inner.y();
+        const float gap = above - box->getMargin() - radius;
+        return std::abs(low.x()) < inner.x() && std::abs(low.z()) < inner.z() && above >= 0.1f && gap <= 9e-4f;
+    }
+
     // No static or kinematic collider of the scope's mover overlaps the capsule deeper than a
     // push-out would act on (a millimetre), so pushing out would find nothing.
     bool ClearOfStatics(float radius, float halfSegment, const glm::vec3& at) const {
@@ -1701,7 +1723,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
 }
 
 bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius, float halfSegment,
-                                  const glm::vec3& from, const glm::vec3& to, SweepHit& hit) {
+                                  const glm::vec3& from, const glm::vec3& to, SweepHit& hit, bool exactNormal) {
     const glm::vec3 delta = to - from;
     const float len = glm::length(delta);
     if (len < 1e-7f) return false;
@@ -1752,6 +1774,14 @@ bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius
                  Impl::BesideUprightCapsule(halfSegment, start.getOrigin(), ray, *k.object) ||
                  Impl::RisingOffBox(halfSegment, start.getOrigin(), ray, *k.object)))
                 continue;
+            if (!exactNormal && k.object->getUserIndex() == kStandaloneObject &&
+                Impl::RestingOnBox(radius, halfSegment, start.getOrigin(), ray, *k.object)) {
+                // Bullet's test would stop at the start with a normal straight up to rounding.
+                btVector3 up(0, 1, 0), point = start.getOrigin() - btVector3(0, halfSegment + radius, 0);
+                btCollisionWorld::LocalConvexResult r(k.object, nullptr, up, point, 0.f);
+                cb.Impl::SweepHits<decltype(accept)>::addSingleResult(r, true);
+                continue;
+            }
             // Answered from the mover's last move when the same test was made there.
             if (cb.keep && !cb.needsCollision(k.object->getBroadphaseHandle())) continue;
             btCollisionWorld::objectQuerySingle(&capsule, start, end, k.object, k.object->getCollisionShape(),
