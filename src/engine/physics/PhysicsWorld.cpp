@@ -1382,6 +1382,30 @@ struct PhysicsWorld::Impl {
         return ((p0 + d1 * s) - (q0 + d2 * t)).length();
     }
 
+    // Squared gap between the box of `points` in a box shape's frame and the box itself, with
+    // its margin (its rounded corners lie inside it), so never more than the points' real gap.
+    static float BoxGap2(const btBoxShape& box, const btTransform& t, const btVector3* points, int count) {
+        const btVector3 he = box.getHalfExtentsWithMargin();
+        btVector3 lo = t.invXform(points[0]), hi = lo;
+        for (int i = 1; i < count; ++i) {
+            const btVector3 p = t.invXform(points[i]);
+            lo.setMin(p);
+            hi.setMax(p);
+        }
+        float gap2 = 0.f;
+        for (int i = 0; i < 3; ++i) {
+            const float g = std::max(lo[i] - he[i], -he[i] - hi[i]);
+            if (g > 0.f) gap2 += g * g;
+        }
+        return gap2;
+    }
+
+    // Bullet's own unrotated pose: a basis that is the identity bit for bit.
+    static bool Unrotated(const btTransform& t) {
+        const btMatrix3x3& identity = btMatrix3x3::getIdentity();
+        return t.getBasis()[0] == identity[0] && t.getBasis()[1] == identity[1] && t.getBasis()[2] == identity[2];
+    }
+
     // A lower bound of the gap between an upright capsule and a standalone object's shape
     // (negative: overlap), or -infinity when the shape is not one this can bound.
     static float GapBound(float radius, float halfSegment, const glm::vec3& at, const btCollisionObject& o) {
@@ -1393,16 +1417,8 @@ struct PhysicsWorld::Impl {
         case BOX_SHAPE_PROXYTYPE: {
             // The segment's box in the box's frame against the box itself (its rounded
             // corners lie inside it), so never more than the real gap.
-            const btVector3 he = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-            btVector3 a = t.invXform(p0), b = t.invXform(p1);
-            btVector3 lo = a, hi = a;
-            lo.setMin(b);
-            hi.setMax(b);
-            float gap2 = 0.f;
-            for (int i = 0; i < 3; ++i) {
-                const float g = std::max(lo[i] - he[i], -he[i] - hi[i]);
-                if (g > 0.f) gap2 += g * g;
-            }
+            const btVector3 ends[2] = {p0, p1};
+            const float gap2 = BoxGap2(*static_cast<const btBoxShape*>(shape), t, ends, 2);
             if (gap2 <= 0.f) return kUnknown; // touching or inside: the depth is Bullet's to tell
             return std::sqrt(gap2) - radius;
         }
@@ -1435,21 +1451,9 @@ struct PhysicsWorld::Impl {
         case BOX_SHAPE_PROXYTYPE: {
             // The set's four corners in the box's frame, their box against the box (its
             // rounded corners lie inside it).
-            const btVector3 he = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
             const btVector3 corners[4] = {btVector3(from.x(), lowY, from.z()), btVector3(from.x(), highY, from.z()),
                                           btVector3(to.x(), lowY, to.z()), btVector3(to.x(), highY, to.z())};
-            btVector3 lo = t.invXform(corners[0]), hi = lo;
-            for (int i = 1; i < 4; ++i) {
-                const btVector3 p = t.invXform(corners[i]);
-                lo.setMin(p);
-                hi.setMax(p);
-            }
-            float gap2 = 0.f;
-            for (int i = 0; i < 3; ++i) {
-                const float g = std::max(lo[i] - he[i], -he[i] - hi[i]);
-                if (g > 0.f) gap2 += g * g;
-            }
-            return std::sqrt(gap2) - radius;
+            return std::sqrt(BoxGap2(*static_cast<const btBoxShape*>(shape), t, corners, 4)) - radius;
         }
         case CAPSULE_SHAPE_PROXYTYPE:
         case SPHERE_SHAPE_PROXYTYPE: {
@@ -1506,10 +1510,7 @@ struct PhysicsWorld::Impl {
         if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
         const auto* c = static_cast<const btCapsuleShape*>(shape);
         const btTransform& t = o.getWorldTransform();
-        const btMatrix3x3& identity = btMatrix3x3::getIdentity();
-        if (c->getUpAxis() != 1 || !(t.getBasis()[0] == identity[0] && t.getBasis()[1] == identity[1] &&
-                                      t.getBasis()[2] == identity[2]))
-            return false;
+        if (c->getUpAxis() != 1 || !Unrotated(t)) return false;
         const btVector3& q = t.getOrigin();
         const float minGap = 0.01f;
         if (!(from.y() - halfSegment - (q.y() + c->getHalfHeight()) <= -minGap &&
@@ -1535,9 +1536,7 @@ struct PhysicsWorld::Impl {
         const btCollisionShape* shape = o.getCollisionShape();
         if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
         const btTransform& t = o.getWorldTransform();
-        const btMatrix3x3& identity = btMatrix3x3::getIdentity();
-        if (!(t.getBasis()[0] == identity[0] && t.getBasis()[1] == identity[1] && t.getBasis()[2] == identity[2]))
-            return false;
+        if (!Unrotated(t)) return false;
         const btVector3 inner = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithoutMargin();
         const btVector3 low = from - btVector3(0, halfSegment, 0) - t.getOrigin();
         return std::abs(low.x()) < inner.x() && std::abs(low.z()) < inner.z() && low.y() - inner.y() >= 0.1f;
@@ -1554,9 +1553,7 @@ struct PhysicsWorld::Impl {
         const btCollisionShape* shape = o.getCollisionShape();
         if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
         const btTransform& t = o.getWorldTransform();
-        const btMatrix3x3& identity = btMatrix3x3::getIdentity();
-        if (!(t.getBasis()[0] == identity[0] && t.getBasis()[1] == identity[1] && t.getBasis()[2] == identity[2]))
-            return false;
+        if (!Unrotated(t)) return false;
         const auto* box = static_cast<const btBoxShape*>(shape);
         const btVector3 inner = box->getHalfExtentsWithoutMargin();
         const btVector3 low = from - btVector3(0, halfSegment, 0) - t.getOrigin();
