@@ -45,7 +45,8 @@ Collider::Geometry CharacterController::geometry() const {
 }
 
 CollisionFlags CharacterController::Slide(PhysicsWorld& world, glm::vec3& position, const glm::vec3& motion, int mode,
-                                          float capsuleRadius, float halfSegment, float* landedAt) const {
+                                          float capsuleRadius, float halfSegment, float* landedAt,
+                                          bool exactLanding) const {
     CollisionFlags flags = CollisionFlags::None;
     const float total = glm::length(motion);
     if (total < 1e-7f) return flags;
@@ -56,7 +57,8 @@ CollisionFlags CharacterController::Slide(PhysicsWorld& world, glm::vec3& positi
     for (int i = 0; i < kMaxSlides; ++i) {
         if (glm::length(remaining) < minMove) break;
         PhysicsWorld::SweepHit hit;
-        if (!world.SweepCharacter(*this, capsuleRadius, halfSegment, position, position + remaining, hit)) {
+        if (!world.SweepCharacter(*this, capsuleRadius, halfSegment, position, position + remaining, hit,
+                                  mode != kDown || exactLanding)) {
             position += remaining;
             break;
         }
@@ -110,13 +112,17 @@ CharacterController::Attempt CharacterController::Run(PhysicsWorld& world, const
                      : stepOffset;
         a.position.y += lifted;
     }
-    a.flags |= Slide(world, a.position, glm::vec3(motion.x, 0.f, motion.z), kSide, capsuleRadius, halfSegment, nullptr);
+    a.flags |= Slide(world, a.position, glm::vec3(motion.x, 0.f, motion.z), kSide, capsuleRadius, halfSegment, nullptr,
+                     true);
     if (motion.y > 0.f)
-        a.flags |= Slide(world, a.position, glm::vec3(0.f, motion.y, 0.f), kUp, capsuleRadius, halfSegment, nullptr);
+        a.flags |= Slide(world, a.position, glm::vec3(0.f, motion.y, 0.f), kUp, capsuleRadius, halfSegment, nullptr,
+                         true);
     const float down = lifted + std::max(0.f, -motion.y);
     if (down > 0.f) {
         a.landingY = -std::numeric_limits<float>::infinity();
-        a.flags |= Slide(world, a.position, glm::vec3(0.f, -down, 0.f), kDown, capsuleRadius, halfSegment, &a.landingY);
+        // Only a climb's landing height is read.
+        a.flags |= Slide(world, a.position, glm::vec3(0.f, -down, 0.f), kDown, capsuleRadius, halfSegment, &a.landingY,
+                         climb);
         a.landed = std::isfinite(a.landingY);
     }
     return a;

@@ -48,8 +48,9 @@ private:
     struct Attempt;
     Attempt Run(PhysicsWorld& world, const glm::vec3& from, const glm::vec3& motion, bool climb, float radius,
                 float halfSegment) const;
+    // `exactLanding` false: a downward slide's landing height is not read, only whether it landed.
     CollisionFlags Slide(PhysicsWorld& world, glm::vec3& position, const glm::vec3& motion, int mode, float radius,
-                         float halfSegment, float* landedAt) const;
+                         float halfSegment, float* landedAt, bool exactLanding) const;
 
     bool isGrounded_ = false;
     CollisionFlags collisionFlags_ = CollisionFlags::None;

@@ -1538,6 +1538,30 @@ struct PhysicsWorld::Impl {
         return ((p0 + d1 * s) - (q0 + d2 * t)).length();
     }
 
+    // Squared gap between the box of `points` in a box shape's frame and the box itself, with
+    // its margin (its rounded corners lie inside it), so never more than the points' real gap.
+    static float BoxGap2(const btBoxShape& box, const btTransform& t, const btVector3* points, int count) {
+        const btVector3 he = box.getHalfExtentsWithMargin();
+        btVector3 lo = t.invXform(points[0]), hi = lo;
+        for (int i = 1; i < count; ++i) {
+            const btVector3 p = t.invXform(points[i]);
+            lo.setMin(p);
+            hi.setMax(p);
+        }
+        float gap2 = 0.f;
+        for (int i = 0; i < 3; ++i) {
+            const float g = std::max(lo[i] - he[i], -he[i] - hi[i]);
+            if (g > 0.f) gap2 += g * g;
+        }
+        return gap2;
+    }
+
+    // Bullet's own unrotated pose: a basis that is the identity bit for bit.
+    static bool Unrotated(const btTransform& t) {
+        const btMatrix3x3& identity = btMatrix3x3::getIdentity();
+        return t.getBasis()[0] == identity[0] && t.getBasis()[1] == identity[1] && t.getBasis()[2] == identity[2];
+    }
+
     // A lower bound of the gap between an upright capsule and a standalone object's shape
     // (negative: overlap), or -infinity when the shape is not one this can bound.
     static float GapBound(float radius, float halfSegment, const glm::vec3& at, const btCollisionObject& o) {
@@ -1549,16 +1573,8 @@ struct PhysicsWorld::Impl {
         case BOX_SHAPE_PROXYTYPE: {
             // The segment's box in the box's frame against the box itself (its rounded
             // corners lie inside it), so never more than the real gap.
-            const btVector3 he = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-            btVector3 a = t.invXform(p0), b = t.invXform(p1);
-            btVector3 lo = a, hi = a;
-            lo.setMin(b);
-            hi.setMax(b);
-            float gap2 = 0.f;
-            for (int i = 0; i < 3; ++i) {
-                const float g = std::max(lo[i] - he[i], -he[i] - hi[i]);
-                if (g > 0.f) gap2 += g * g;
-            }
+            const btVector3 ends[2] = {p0, p1};
+            const float gap2 = BoxGap2(*static_cast<const btBoxShape*>(shape), t, ends, 2);
             if (gap2 <= 0.f) return kUnknown; // touching or inside: the depth is Bullet's to tell
             return std::sqrt(gap2) - radius;
         }
@@ -1574,6 +1590,132 @@ struct PhysicsWorld::Impl {
         default:
             return kUnknown;
         }
+    }
+
+    // A lower bound of the least gap between an upright capsule swept from `from` to `to`
+    // (centres) and a standalone object's shape, or -infinity when the shape is not one this
+    // can bound. The swept axis lies in the set of points whose horizontal part is on the
+    // horizontal path and whose height is in the axis's whole height range over the path,
+    // so the bound is the gap to that set.
+    static float SweptGapBound(float radius, float halfSegment, const btVector3& from, const btVector3& to,
+                               const btCollisionObject& o) {
+        constexpr float kUnknown = -std::numeric_limits<float>::infinity();
+        const btCollisionShape* shape = o.getCollisionShape();
+        const btTransform& t = o.getWorldTransform();
+        const float lowY = std::min(from.y(), to.y()) - halfSegment, highY = std::max(from.y(), to.y()) + halfSegment;
+        switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            // The set's four corners in the box's frame, their box against the box (its
+            // rounded corners lie inside it).
+            const btVector3 corners[4] = {btVector3(from.x(), lowY, from.z()), btVector3(from.x(), highY, from.z()),
+                                          btVector3(to.x(), lowY, to.z()), btVector3(to.x(), highY, to.z())};
+            return std::sqrt(BoxGap2(*static_cast<const btBoxShape*>(shape), t, corners, 4)) - radius;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE:
+        case SPHERE_SHAPE_PROXYTYPE: {
+            btVector3 q0 = t.getOrigin(), q1 = q0;
+            float otherRadius = 0.f;
+            if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+                const auto* c = static_cast<const btCapsuleShape*>(shape);
+                btVector3 axis(0, 0, 0);
+                axis[c->getUpAxis()] = c->getHalfHeight();
+                q0 = t * -axis;
+                q1 = t * axis;
+                otherRadius = c->getRadius();
+            } else {
+                otherRadius = static_cast<const btSphereShape*>(shape)->getRadius();
+            }
+            const float gapY = std::max({0.f, std::min(q0.y(), q1.y()) - highY, lowY - std::max(q0.y(), q1.y())});
+            if (q0.x() == q1.x() && q0.z() == q1.z()) {
+                // An upright axis: the horizontal gap is the point's to the path, and the
+                // two gaps are independent.
+                const float px = q0.x() - from.x(), pz = q0.z() - from.z();
+                const float dx = to.x() - from.x(), dz = to.z() - from.z();
+                const float len2 = dx * dx + dz * dz;
+                const float s = len2 > 0.f ? std::clamp((px * dx + pz * dz) / len2, 0.f, 1.f) : 0.f;
+                const float ex = px - s * dx, ez = pz - s * dz;
+                return std::sqrt(ex * ex + ez * ez + gapY * gapY) - radius - otherRadius;
+            }
+            // Any other axis: the gap between the two sets' boxes.
+            float gap2 = gapY * gapY;
+            for (int i : {0, 2}) {
+                const float g = std::max({0.f, std::min(q0[i], q1[i]) - std::max(from[i], to[i]),
+                                          std::min(from[i], to[i]) - std::max(q0[i], q1[i])});
+                gap2 += g * g;
+            }
+            return std::sqrt(gap2) - radius - otherRadius;
+        }
+        default:
+            return kUnknown;
+        }
+    }
+
+    // Bullet's sweep of an upright capsule against an unrotated upright capsule beside it
+    // (their axes' height ranges overlapping at the start, the axes at least half a metre
+    // apart) reports nothing the sweep keeps when the motion is vertical, or horizontal and
+    // not towards it (to within 5e-6 of the motion's length), or leads clearly away. Its
+    // first distance query meets the two axes' difference, a vertical segment, at an inner
+    // point, so the normal it finds is the horizontal direction between the axes up to
+    // rounding (below 1e-6). Where the motion's projection on that normal does not close the
+    // gap the test ends at once; where a rounding residue does, it either reports a hit at
+    // the start whose normal the sweep drops as one it does not run into (that takes 1e-5),
+    // or its next step is the gap over that residue, past the end of the motion, and it ends.
+    static bool BesideUprightCapsule(float halfSegment, const btVector3& from, const btVector3& delta,
+                                     const btCollisionObject& o) {
+        const btCollisionShape* shape = o.getCollisionShape();
+        if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+        const auto* c = static_cast<const btCapsuleShape*>(shape);
+        const btTransform& t = o.getWorldTransform();
+        if (c->getUpAxis() != 1 || !Unrotated(t)) return false;
+        const btVector3& q = t.getOrigin();
+        const float minGap = 0.01f;
+        if (!(from.y() - halfSegment - (q.y() + c->getHalfHeight()) <= -minGap &&
+              from.y() + halfSegment - (q.y() - c->getHalfHeight()) >= minGap))
+            return false;
+        const float ax = from.x() - q.x(), az = from.z() - q.z();
+        const float apart = std::sqrt(ax * ax + az * az);
+        if (!(apart >= 0.5f)) return false;
+        const float length = delta.length();
+        if (!(length <= 10.f)) return false;
+        if (delta.x() == 0.f && delta.z() == 0.f) return true;
+        const float away = (delta.x() * ax + delta.z() * az) / (apart * length);
+        return delta.y() == 0.f ? away >= -5e-6f : away >= 1e-3f;
+    }
+
+    // Bullet's sweep of an upright capsule straight up, from above the top face of an
+    // unrotated box (the capsule's lowest axis point over the inner box Bullet rounds, and a
+    // decimetre above it), ends at its first distance query: the normal it finds points up,
+    // so the motion does not close the gap.
+    static bool RisingOffBox(float halfSegment, const btVector3& from, const btVector3& delta,
+                             const btCollisionObject& o) {
+        if (!(delta.x() == 0.f && delta.z() == 0.f && delta.y() > 0.f && delta.y() <= 10.f)) return false;
+        const btCollisionShape* shape = o.getCollisionShape();
+        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        const btTransform& t = o.getWorldTransform();
+        if (!Unrotated(t)) return false;
+        const btVector3 inner = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithoutMargin();
+        const btVector3 low = from - btVector3(0, halfSegment, 0) - t.getOrigin();
+        return std::abs(low.x()) < inner.x() && std::abs(low.z()) < inner.z() && low.y() - inner.y() >= 0.1f;
+    }
+
+    // Bullet's sweep of an upright capsule straight down, from resting on the top face of an
+    // unrotated box (the capsule's lowest axis point over the inner box Bullet rounds, a
+    // decimetre or more above it, the real gap at most 0.9 mm), reports a hit at the start:
+    // its first distance query reads the gap to well within a micrometre, under the
+    // millimetre at which it stops, with a normal pointing up, into the motion.
+    static bool RestingOnBox(float radius, float halfSegment, const btVector3& from, const btVector3& delta,
+                             const btCollisionObject& o) {
+        if (!(delta.x() == 0.f && delta.z() == 0.f && delta.y() <= -1e-4f && delta.y() >= -10.f)) return false;
+        const btCollisionShape* shape = o.getCollisionShape();
+        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        const btTransform& t = o.getWorldTransform();
+        if (!Unrotated(t)) return false;
+        const auto* box = static_cast<const btBoxShape*>(shape);
+        const btVector3 inner = box->getHalfExtentsWithoutMargin();
+        const btVector3 low = from - btVector3(0, halfSegment, 0) - t.getOrigin();
+        const float above = low.y() - inner.y();
+        const float gap = above - box->getMargin() - radius;
+        return std::abs(low.x()) < inner.x() && std::abs(low.z()) < inner.z() && above >= 0.1f && gap <= 9e-4f;
     }
 
     // No static or kinematic collider of the scope's mover overlaps the capsule deeper than a
@@ -1739,7 +1881,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
 }
 
 bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius, float halfSegment,
-                                  const glm::vec3& from, const glm::vec3& to, SweepHit& hit) {
+                                  const glm::vec3& from, const glm::vec3& to, SweepHit& hit, bool exactNormal) {
     const glm::vec3 delta = to - from;
     const float len = glm::length(delta);
     if (len < 1e-7f) return false;
@@ -1772,11 +1914,32 @@ bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius
         const float lambdaMax = dir.dot(ray);
         btVector3 shapeLo, shapeHi;
         Impl::CapsuleBounds(radius, halfSegment, glm::vec3(0.f), shapeLo, shapeHi);
+        // Bullet's test reports a hit only once its distance query finds the shapes within a
+        // millimetre, and that query never reads a gap much below the real one (its points
+        // lie on the shapes; the box it sees is rounded inside the real box). A candidate
+        // this much further off than that, over the whole motion, is left untested; the
+        // margin is wide against float rounding at the coordinates of the move.
+        const btVector3 absFrom = start.getOrigin().absolute();
+        const float skipGap = 0.02f + 1e-5f * std::max({absFrom.x(), absFrom.y(), absFrom.z()});
         for (const Impl::CharacterScope::Candidate& k : w.scope.candidates) {
             if (cb.m_closestHitFraction == 0.f) break; // nothing comes before a hit at the start
             const btVector3 bounds[2] = {k.min - shapeHi, k.max - shapeLo};
             btScalar tmin = 1.f;
             if (!btRayAabb2(start.getOrigin(), inverse, signs, bounds, tmin, 0.f, lambdaMax)) continue;
+            // A test that cannot report anything the sweep keeps is not made (nor kept).
+            if (k.object->getUserIndex() == kStandaloneObject &&
+                (Impl::SweptGapBound(radius, halfSegment, start.getOrigin(), end.getOrigin(), *k.object) > skipGap ||
+                 Impl::BesideUprightCapsule(halfSegment, start.getOrigin(), ray, *k.object) ||
+                 Impl::RisingOffBox(halfSegment, start.getOrigin(), ray, *k.object)))
+                continue;
+            if (!exactNormal && k.object->getUserIndex() == kStandaloneObject &&
+                Impl::RestingOnBox(radius, halfSegment, start.getOrigin(), ray, *k.object)) {
+                // Bullet's test would stop at the start with a normal straight up to rounding.
+                btVector3 up(0, 1, 0), point = start.getOrigin() - btVector3(0, halfSegment + radius, 0);
+                btCollisionWorld::LocalConvexResult r(k.object, nullptr, up, point, 0.f);
+                cb.Impl::SweepHits<decltype(accept)>::addSingleResult(r, true);
+                continue;
+            }
             // Answered from the mover's last move when the same test was made there.
             if (cb.keep && !cb.needsCollision(k.object->getBroadphaseHandle())) continue;
             btCollisionWorld::objectQuerySingle(&capsule, start, end, k.object, k.object->getCollisionShape(),

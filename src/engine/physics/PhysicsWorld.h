@@ -56,8 +56,12 @@ public:
         glm::vec3 normal{0.f}; // towards the character
         Collider* collider = nullptr;
     };
+    // With `exactNormal` false the caller reads no more of a hit at the start than that it is
+    // one and whether its normal is walkable: a downward sweep resting on the flat top of an
+    // unrotated box then finds its hit there without Bullet's test, with the face's normal
+    // (Bullet's differs from it by rounding only).
     bool SweepCharacter(const CharacterController& mover, float radius, float halfSegment, const glm::vec3& from,
-                        const glm::vec3& to, SweepHit& hit);
+                        const glm::vec3& to, SweepHit& hit, bool exactNormal = true);
     // Normal of the first solid face the character may stand on along the segment, if any.
     bool RaycastCharacter(const CharacterController& mover, const glm::vec3& from, const glm::vec3& to,
                           glm::vec3& normal);
