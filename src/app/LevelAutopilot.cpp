@@ -398,7 +398,8 @@ void LevelAutopilot::Step() {
         lastRelease_ = now_;
         return StopMoving();
     }
-    const auto* health = player->GetComponent<kv_PlayerHealthManager>();
+    if (player != healthOf_) health_ = {}, healthOf_ = player;
+    const auto* health = health_.Get([player] { return player->GetComponent<kv_PlayerHealthManager>(); });
     const float healthLeft = health && health->maxHealth > 0.f ? health->health / health->maxHealth : 1.f;
 
     // Resting: wait on the spot until the rest ends by itself.

@@ -15,9 +15,12 @@
 #include <glm/vec3.hpp>
 
 #include "engine/Component.h"
+#include "engine/StructureCache.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiDriver.h"
 #include "campaign/TutorialHandler.h"
+
+class kv_PlayerHealthManager;
 
 namespace app {
 
@@ -79,6 +82,9 @@ private:
     bool TutorialWaits() const;
 
     engine::UiDriver ui_;
+    // The player's health, looked for again when the player or the scene's structure changes.
+    const engine::GameObject* healthOf_ = nullptr;
+    engine::StructureCache<kv_PlayerHealthManager> health_;
     std::mt19937_64 rng_;
     Say say_;
     engine::GameObject* listenerObject_ = nullptr;

@@ -7,7 +7,10 @@
 #include <set>
 #include <string>
 
+#include "engine/StructureCache.h"
 #include "engine/ui/UiDriver.h"
+
+class kv_GunManager;
 
 namespace app {
 
@@ -65,6 +68,9 @@ private:
     bool spawnReported_ = false;
     engine::Ref<engine::GameObject> held_;
     std::set<std::string> kindsSeen_;
+    // The player's gun manager, looked for again when the player or the scene's structure changes.
+    const engine::GameObject* gunsOf_ = nullptr;
+    engine::StructureCache<kv_GunManager> guns_;
 };
 
 } // namespace app

@@ -11,10 +11,14 @@ namespace Velqo::Framework::Combat {
 
 void AttackableObject::Awake() { staminaManager_ = gameObject()->GetComponentInChildren<IBlockStaminaCharge>(true); }
 
-ICombatAgent* AttackableObject::Agent() const { return gameObject()->GetComponentInParent<ICombatAgent>(); }
-IPlayerFighter* AttackableObject::PlayerBody() const { return gameObject()->GetComponentInParent<IPlayerFighter>(); }
+ICombatAgent* AttackableObject::Agent() const {
+    return agent_.Get([this] { return gameObject()->GetComponentInParent<ICombatAgent>(); });
+}
+IPlayerFighter* AttackableObject::PlayerBody() const {
+    return playerBody_.Get([this] { return gameObject()->GetComponentInParent<IPlayerFighter>(); });
+}
 IPlayerMeleeFighter* AttackableObject::Melee() const {
-    return gameObject()->GetComponentInChildren<IPlayerMeleeFighter>(true);
+    return melee_.Get([this] { return gameObject()->GetComponentInChildren<IPlayerMeleeFighter>(true); });
 }
 
 Team AttackableObject::GetTeam() const {

@@ -8,6 +8,7 @@
 #include "framework/match/DamageData.h"
 #include "combat/FighterRoles.h"
 #include "engine/Component.h"
+#include "engine/StructureCache.h"
 #include "framework/events/Multicast.h"
 #include "framework/match/InterfaceRef.h"
 #include "framework/match/MatchTypes.h"
@@ -52,6 +53,10 @@ private:
 
     // Found among the children when created, or at the first block when added later.
     InterfaceRef<IBlockStaminaCharge> staminaManager_;
+    // The role lookups above, asked for on every frame by the fighters' combat checks.
+    engine::StructureCache<ICombatAgent> agent_;
+    engine::StructureCache<IPlayerFighter> playerBody_;
+    engine::StructureCache<IPlayerMeleeFighter> melee_;
 };
 
 } // namespace Velqo::Framework::Combat

@@ -68,8 +68,11 @@ void CombatAnimEventSystem::TriggerAttackAnimStateExit(bool attack) {
 }
 
 void CombatAnimEventSystem::OnAnimatorMove(const glm::vec3&, float) {
-    const Events::Callback<> relay = OnRootMotionMovement;
-    if (relay && relay.IsAlive()) relay();
+    // A lambda relay is copied afresh each time: a copy kept across calls would keep its state.
+    if (!relayCopy_ || OnRootMotionMovement.Token() || !(*relayCopy_ == OnRootMotionMovement))
+        relayCopy_ = std::make_shared<const Events::Callback<>>(OnRootMotionMovement);
+    const std::shared_ptr<const Events::Callback<>> relay = relayCopy_;
+    if (*relay && relay->IsAlive()) (*relay)();
 }
 
 } // namespace Velqo::Framework::Combat

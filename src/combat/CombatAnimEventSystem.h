@@ -6,6 +6,7 @@
 //
 // The hub is the animator's root-motion receiver, so the engine no longer moves the fighter
 // by root motion itself: the single relay set in OnRootMotionMovement does.
+#include <memory>
 #include <string>
 
 #include <glm/vec3.hpp>
@@ -77,6 +78,11 @@ public:
 
     bool WantsRootMotion() const override { return true; }
     void OnAnimatorMove(const glm::vec3& deltaPosition, float deltaYawDegrees) override;
+
+private:
+    // The copy of OnRootMotionMovement that is called, so a relay that replaces itself
+    // finishes on the copy; kept while the relay stays the same target and method.
+    std::shared_ptr<const Events::Callback<>> relayCopy_;
 };
 
 } // namespace Velqo::Framework::Combat

@@ -32,7 +32,13 @@ struct RoutineEntry {
 
 namespace {
 Engine* g_engine = nullptr;
+
+// Waits that only the physics-step or end-of-frame routine pass resumes.
+bool WaitsForOtherPass(const RoutineEntry& e) {
+    const WaitKind kind = e.handle.promise().wait.kind;
+    return kind == WaitKind::FixedUpdate || kind == WaitKind::EndOfFrame;
 }
+} // namespace
 
 Engine& Engine::Get() {
     if (!g_engine) g_engine = new Engine();
@@ -544,6 +550,7 @@ bool Engine::StartChildRoutine(void* parentAddress, Routine::Handle child, std::
 
 bool Engine::ResumeRoutine(RoutineEntry& e) {
     if (!e.handle || *e.done) return false;
+    if (WaitsForOtherPass(e)) --passWaiters_;
     e.handle.promise().wait = WaitState{};
     e.running = true;
     e.handle.resume();
@@ -555,6 +562,7 @@ bool Engine::ResumeRoutine(RoutineEntry& e) {
         e.handle = {};
         return false;
     }
+    if (WaitsForOtherPass(e)) ++passWaiters_;
     return true;
 }
 
@@ -567,6 +575,7 @@ void Engine::StopRoutine(Component* owner, const RoutineHandle* handle, const st
         if (e.running) {
             e.stopRequested = true; // destroyed when it next suspends
         } else {
+            if (WaitsForOtherPass(e)) --passWaiters_;
             routineByFrame_.erase(e.handle.address());
             e.handle.destroy();
             e.handle = {};
@@ -587,13 +596,23 @@ void Engine::StopRoutine(Component* owner, const RoutineHandle* handle, const st
 }
 
 void Engine::RunRoutines(int pass) {
+    // Nothing to resume and no owner gone inactive since the last look: the pass would do
+    // nothing (routines that ended leave the list in a later pass).
+    const std::uint64_t version = GameObject::StructureVersion();
+    if (pass != 0 && passWaiters_ == 0 && routinesCleanAt_ == version) return;
+    bool sawRunning = false;
     // Routines started during the pass wait for the next one; none leaves the list before the end.
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
         RoutineEntry* e = routines_[i].get();
-        if (!e->handle || *e->done || e->running) continue;
+        if (!e->handle || *e->done) continue;
+        if (e->running) {
+            sawRunning = true;
+            continue;
+        }
         Component* owner = e->owner.get();
         if (!owner || !owner->gameObject() || !owner->gameObject()->activeInHierarchy()) {
+            if (WaitsForOtherPass(*e)) --passWaiters_;
             *e->done = true;
             routineByFrame_.erase(e->handle.address());
             e->handle.destroy();
@@ -617,6 +636,9 @@ void Engine::RunRoutines(int pass) {
         }
         if (ready) ResumeRoutine(*e);
     }
+    // Every owner was checked against one unchanged structure (routines started meanwhile
+    // had active owners when they started).
+    if (!sawRunning && GameObject::StructureVersion() == version) routinesCleanAt_ = version;
     std::erase_if(routines_, [](const std::shared_ptr<RoutineEntry>& e) {
         if (e->handle && !*e->done) return false;
         if (Component* owner = e->owner.get()) std::erase(owner->routines_, e);

@@ -209,6 +209,12 @@ private:
     std::vector<std::shared_ptr<RoutineEntry>> routines_;
     std::map<void*, std::weak_ptr<RoutineEntry>> routineByFrame_;
     int nextRoutineId_ = 1;
+    // Live routines, not running, that wait for a physics step or the end of the frame:
+    // without any, those passes have nothing to resume.
+    int passWaiters_ = 0;
+    // The structure version at which every live routine's owner was last seen alive and
+    // active: while it holds, a pass has no routine to end for an inactive owner either.
+    std::uint64_t routinesCleanAt_ = 0;
 
     mutable ComponentIndex index_;
 

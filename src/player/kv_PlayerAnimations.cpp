@@ -113,14 +113,14 @@ void kv_PlayerAnimations::OnUpdate() {
         vertical = horizontal = movementSpeed = TurnLerp = moveSpeed = 0.f;
         grounded = true;
     }
-    animator->SetInteger("BodyState", static_cast<int>(BodyState));
-    animator->SetFloat("Vertical", vertical);
-    animator->SetFloat("Horizontal", horizontal);
-    animator->SetFloat("Speed", movementSpeed);
-    animator->SetFloat("Turn", TurnLerp);
-    animator->SetBool("isGround", grounded);
-    animator->SetFloat("MoveSpeed", moveSpeed);
-    animator->SetInteger("UpperState", FPState == PlayerFPState::FireAiming ? 1 : static_cast<int>(FPState));
+    animator->SetInteger(bodyStateKey_, static_cast<int>(BodyState));
+    animator->SetFloat(verticalKey_, vertical);
+    animator->SetFloat(horizontalKey_, horizontal);
+    animator->SetFloat(speedKey_, movementSpeed);
+    animator->SetFloat(turnKey_, TurnLerp);
+    animator->SetBool(isGroundKey_, grounded);
+    animator->SetFloat(moveSpeedKey_, moveSpeed);
+    animator->SetInteger(upperStateKey_, FPState == PlayerFPState::FireAiming ? 1 : static_cast<int>(FPState));
     if (useFootSteps) ProgressStepCycle(movementSpeed);
 }
 

@@ -115,4 +115,8 @@ private:
     // and the library asset is shared.
     bool clipsTaken_ = false;
     std::vector<engine::AudioClip> footstepSounds_, waterStepSounds_, metalStepSounds_;
+    // The parameters set on every frame.
+    const engine::AnimatorParameterKey bodyStateKey_{"BodyState"}, verticalKey_{"Vertical"},
+        horizontalKey_{"Horizontal"}, speedKey_{"Speed"}, turnKey_{"Turn"}, isGroundKey_{"isGround"},
+        moveSpeedKey_{"MoveSpeed"}, upperStateKey_{"UpperState"};
 };

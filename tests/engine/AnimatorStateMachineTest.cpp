@@ -1,5 +1,6 @@
 // Pins the animator's state machine: transitions on parameters and exit time, trigger
 // consumption, cross-fades that switch at once, damped floats, and state listeners.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -196,6 +197,43 @@ TEST_F(StateMachine, MissingOrMistypedParametersWarnOncePerName) {
     }
     EXPECT_EQ(nope, 1);
     EXPECT_EQ(speed, 1);
+}
+
+TEST_F(StateMachine, KeysSetAndReadWhatTheNamesDoAndFollowAControllerChange) {
+    const AnimatorParameterKey speed("Speed"), mode("Mode"), grounded("Grounded"), go("Go"), nope("Nope");
+    animator->SetFloat(speed, 0.6f);
+    animator->SetInteger(mode, 2);
+    animator->SetBool(grounded, false);
+    animator->SetTrigger(go);
+    EXPECT_FLOAT_EQ(animator->GetFloat("Speed"), 0.6f);
+    EXPECT_EQ(animator->GetInteger(mode), 2);
+    EXPECT_FALSE(animator->GetBool("Grounded"));
+    EXPECT_TRUE(animator->GetBool(go)); // a bool read also reads a trigger
+    animator->ResetTrigger(go);
+    EXPECT_FALSE(animator->GetBool("Go"));
+    animator->SetFloat(speed, 1.f, 0.5f, 0.1f);
+    EXPECT_GT(animator->GetFloat(speed), 0.6f);
+    EXPECT_LT(animator->GetFloat(speed), 1.f);
+
+    // Missing and mistyped parameters warn once per name, whether asked by key or by name.
+    animator->SetFloat(nope, 1.f);
+    animator->SetFloat("Nope", 2.f);
+    animator->SetBool(speed, true);
+    animator->SetBool(speed, true);
+    const auto logged = [](const std::string& text) {
+        const auto& lines = Debug::Captured();
+        return std::count_if(lines.begin(), lines.end(), [&](const auto& e) { return e.message.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(logged("'Nope' does not exist"), 1);
+    EXPECT_EQ(logged("'Speed' is a Float, not a Bool"), 1);
+
+    // Another state machine puts the parameter at another index: the key finds it again.
+    animator->SetController(Controller(Json{{"parameters", Json::array({Json{{"name", "Mode"}, {"type", "Int"}},
+                                                                       Json{{"name", "Speed"}, {"type", "Float"}}})},
+                                            {"layers", Json::array({Json{{"name", "Base"}, {"states", Json::array({Json{{"name", "S"}}})}}})}}));
+    animator->SetFloat(speed, 0.25f);
+    EXPECT_FLOAT_EQ(animator->GetFloat("Speed"), 0.25f);
+    EXPECT_EQ(animator->GetInteger("Mode"), 0);
 }
 
 struct DampCase {

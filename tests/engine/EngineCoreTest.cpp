@@ -272,6 +272,40 @@ TEST_F(EngineCore, NestedRoutineIsAwaitedAndStoppingAllStopsBoth) {
     EXPECT_EQ(order, (std::vector<std::string>{"child start"}));
 }
 
+TEST_F(EngineCore, PhysicsStepAndEndOfFrameWaitsResumeInTheirPassesAlsoAfterOthersStopped) {
+    Recorder* a = Make("A");
+    E().Step(0.f);
+    a->StartRoutine([](Recorder* r) -> Routine {
+        for (;;) {
+            co_await WaitForFixedUpdate{};
+            g_log.push_back(r->Tag() + ".Fixed");
+        }
+    }(a));
+    auto endOfFrames = [](Recorder* r, std::string tag) -> Routine {
+        for (;;) {
+            co_await WaitForEndOfFrame{};
+            g_log.push_back(tag);
+        }
+    };
+    const RoutineHandle b = a->StartRoutine(endOfFrames(a, "B.End"));
+    g_log.clear();
+    E().Step(0.02f);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"A.Fixed", "B.End"}));
+    a->StopRoutine(b);
+    g_log.clear();
+    E().Step(0.02f);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"A.Fixed"}));
+    a->StartRoutine(endOfFrames(a, "C.End"));
+    g_log.clear();
+    E().Step(0.02f);
+    E().Step(0.f); // no physics step
+    EXPECT_EQ(g_log, (std::vector<std::string>{"A.Fixed", "C.End", "C.End"}));
+    a->StopAllRoutines();
+    g_log.clear();
+    E().Step(0.02f);
+    EXPECT_TRUE(g_log.empty());
+}
+
 TEST_F(EngineCore, RoutineThatStopsItselfEndsCleanly) {
     Recorder* a = Make("A");
     int after = 0;

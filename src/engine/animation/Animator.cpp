@@ -85,7 +85,7 @@ bool Animator::SetControllerByName(const std::string& controllerName) {
 void Animator::Rebind() { Bind(); }
 
 void Animator::Sync() {
-    if (controller_ && controller_->layout() != layout_) Bind();
+    if (controller_ && controller_->layoutPointer() != layout_.get()) Bind();
 }
 
 std::shared_ptr<StateMachineBehaviour> Animator::MakeListener(const std::string& typeName) const {
@@ -414,9 +414,8 @@ void Animator::HandOverRootMotion(const glm::vec3& localMotion, float yaw) {
     Transform* t = transform();
     deltaPosition_ = t->rotation() * localMotion;
     deltaYaw_ = yaw;
-    for (const auto& c : gameObject()->components()) {
-        Component* receiver = c.get();
-        if (receiver != this && !receiver->IsPendingDestroy() && receiver->enabled() && receiver->WantsRootMotion()) {
+    for (Component* receiver : RootMotionReceivers()) {
+        if (!receiver->IsPendingDestroy() && receiver->enabled()) {
             receiver->OnAnimatorMove(deltaPosition_, deltaYaw_);
             return;
         }
@@ -424,6 +423,18 @@ void Animator::HandOverRootMotion(const glm::vec3& localMotion, float yaw) {
     if (!applyRootMotion) return;
     if (deltaPosition_ != glm::vec3(0.f)) t->SetPosition(t->position() + deltaPosition_);
     if (deltaYaw_ != 0.f) t->SetRotation(deltaRotation() * t->rotation());
+}
+
+const std::vector<Component*>& Animator::RootMotionReceivers() {
+    // A type's answer to WantsRootMotion is fixed, so only the component list can change it.
+    const std::uint64_t version = GameObject::StructureVersion();
+    if (version != rootMotionVersion_) {
+        rootMotionReceivers_.clear();
+        for (const auto& c : gameObject()->components())
+            if (c.get() != this && c->WantsRootMotion()) rootMotionReceivers_.push_back(c.get());
+        rootMotionVersion_ = version;
+    }
+    return rootMotionReceivers_;
 }
 
 glm::quat Animator::deltaRotation() const { return AngleAxis(deltaYaw_, glm::vec3(0.f, 1.f, 0.f)); }
@@ -462,56 +473,121 @@ int Animator::Param(const std::string& name, AnimatorParameterType type, bool al
     return i;
 }
 
-void Animator::SetFloat(const std::string& name, float value) {
-    Sync();
-    if (const int i = Param(name, AnimatorParameterType::Float); i >= 0) {
-        params_[static_cast<size_t>(i)].f = value;
-        params_[static_cast<size_t>(i)].velocity = 0.f;
+int Animator::Param(const AnimatorParameterKey& key, AnimatorParameterType type, bool allowTrigger) const {
+    if (layout_ && key.layout_ == layout_ && key.index_ >= 0) {
+        const auto actual = layout_->parameters[static_cast<size_t>(key.index_)].type;
+        if (actual == type || (allowTrigger && actual == AnimatorParameterType::Trigger)) return key.index_;
     }
+    const int i = Param(key.name_, type, allowTrigger);
+    if (i >= 0) {
+        key.layout_ = layout_;
+        key.index_ = i;
+    }
+    return i;
 }
 
-void Animator::SetFloat(const std::string& name, float value, float dampTime, float deltaTime) {
-    if (dampTime <= 0.f) return SetFloat(name, value);
-    Sync();
-    const int i = Param(name, AnimatorParameterType::Float);
+void Animator::SetFloatAt(int i, float value) {
+    if (i < 0) return;
+    params_[static_cast<size_t>(i)].f = value;
+    params_[static_cast<size_t>(i)].velocity = 0.f;
+}
+
+void Animator::SetFloatAt(int i, float value, float dampTime, float deltaTime) {
     if (i < 0 || deltaTime <= 0.f) return;
     ParamValue& p = params_[static_cast<size_t>(i)];
     p.f = SmoothDamp(p.f, value, p.velocity, dampTime, deltaTime);
 }
 
-float Animator::GetFloat(const std::string& name) const {
-    const int i = Param(name, AnimatorParameterType::Float);
-    return i < 0 ? 0.f : params_[static_cast<size_t>(i)].f;
+float Animator::FloatAt(int i) const { return i < 0 ? 0.f : params_[static_cast<size_t>(i)].f; }
+
+void Animator::SetIntegerAt(int i, int value) {
+    if (i >= 0) params_[static_cast<size_t>(i)].i = value;
 }
+
+int Animator::IntegerAt(int i) const { return i < 0 ? 0 : params_[static_cast<size_t>(i)].i; }
+
+void Animator::SetBoolAt(int i, bool value) {
+    if (i >= 0) params_[static_cast<size_t>(i)].b = value;
+}
+
+bool Animator::BoolAt(int i) const { return i >= 0 && params_[static_cast<size_t>(i)].b; }
+
+// By name
+
+void Animator::SetFloat(const std::string& name, float value) {
+    Sync();
+    SetFloatAt(Param(name, AnimatorParameterType::Float), value);
+}
+
+void Animator::SetFloat(const std::string& name, float value, float dampTime, float deltaTime) {
+    if (dampTime <= 0.f) return SetFloat(name, value);
+    Sync();
+    SetFloatAt(Param(name, AnimatorParameterType::Float), value, dampTime, deltaTime);
+}
+
+float Animator::GetFloat(const std::string& name) const { return FloatAt(Param(name, AnimatorParameterType::Float)); }
 
 void Animator::SetInteger(const std::string& name, int value) {
     Sync();
-    if (const int i = Param(name, AnimatorParameterType::Int); i >= 0) params_[static_cast<size_t>(i)].i = value;
+    SetIntegerAt(Param(name, AnimatorParameterType::Int), value);
 }
 
-int Animator::GetInteger(const std::string& name) const {
-    const int i = Param(name, AnimatorParameterType::Int);
-    return i < 0 ? 0 : params_[static_cast<size_t>(i)].i;
-}
+int Animator::GetInteger(const std::string& name) const { return IntegerAt(Param(name, AnimatorParameterType::Int)); }
 
 void Animator::SetBool(const std::string& name, bool value) {
     Sync();
-    if (const int i = Param(name, AnimatorParameterType::Bool); i >= 0) params_[static_cast<size_t>(i)].b = value;
+    SetBoolAt(Param(name, AnimatorParameterType::Bool), value);
 }
 
-bool Animator::GetBool(const std::string& name) const {
-    const int i = Param(name, AnimatorParameterType::Bool, true);
-    return i >= 0 && params_[static_cast<size_t>(i)].b;
-}
+bool Animator::GetBool(const std::string& name) const { return BoolAt(Param(name, AnimatorParameterType::Bool, true)); }
 
 void Animator::SetTrigger(const std::string& name) {
     Sync();
-    if (const int i = Param(name, AnimatorParameterType::Trigger); i >= 0) params_[static_cast<size_t>(i)].b = true;
+    SetBoolAt(Param(name, AnimatorParameterType::Trigger), true);
 }
 
 void Animator::ResetTrigger(const std::string& name) {
     Sync();
-    if (const int i = Param(name, AnimatorParameterType::Trigger); i >= 0) params_[static_cast<size_t>(i)].b = false;
+    SetBoolAt(Param(name, AnimatorParameterType::Trigger), false);
+}
+
+// Through a key
+
+void Animator::SetFloat(const AnimatorParameterKey& key, float value) {
+    Sync();
+    SetFloatAt(Param(key, AnimatorParameterType::Float), value);
+}
+
+void Animator::SetFloat(const AnimatorParameterKey& key, float value, float dampTime, float deltaTime) {
+    if (dampTime <= 0.f) return SetFloat(key, value);
+    Sync();
+    SetFloatAt(Param(key, AnimatorParameterType::Float), value, dampTime, deltaTime);
+}
+
+float Animator::GetFloat(const AnimatorParameterKey& key) const { return FloatAt(Param(key, AnimatorParameterType::Float)); }
+
+void Animator::SetInteger(const AnimatorParameterKey& key, int value) {
+    Sync();
+    SetIntegerAt(Param(key, AnimatorParameterType::Int), value);
+}
+
+int Animator::GetInteger(const AnimatorParameterKey& key) const { return IntegerAt(Param(key, AnimatorParameterType::Int)); }
+
+void Animator::SetBool(const AnimatorParameterKey& key, bool value) {
+    Sync();
+    SetBoolAt(Param(key, AnimatorParameterType::Bool), value);
+}
+
+bool Animator::GetBool(const AnimatorParameterKey& key) const { return BoolAt(Param(key, AnimatorParameterType::Bool, true)); }
+
+void Animator::SetTrigger(const AnimatorParameterKey& key) {
+    Sync();
+    SetBoolAt(Param(key, AnimatorParameterType::Trigger), true);
+}
+
+void Animator::ResetTrigger(const AnimatorParameterKey& key) {
+    Sync();
+    SetBoolAt(Param(key, AnimatorParameterType::Trigger), false);
 }
 
 // ---------------------------------------------------------------- layers and state

@@ -11,6 +11,7 @@
 // before the next update and IsInTransition is always false. A switch asked for by a
 // state listener waits until the layer's other listeners have had the same call, so
 // every listener hears each enter and its exit.
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -58,6 +59,21 @@ struct AnimatorTransitionRecord {
     bool fixedDuration = false; // seconds rather than normalised time
 };
 
+// A parameter named once by the code that sets it: the animator finds it by name on the
+// first use and again only when it plays another state machine, and otherwise reads the
+// kept index. Keep one per animator and name (a member of the component that drives it).
+class AnimatorParameterKey {
+public:
+    explicit AnimatorParameterKey(std::string parameterName) : name_(std::move(parameterName)) {}
+    const std::string& name() const { return name_; }
+
+private:
+    friend class Animator;
+    std::string name_;
+    mutable std::shared_ptr<const AnimatorController> layout_; // held, so its address is not reused
+    mutable int index_ = -1;
+};
+
 class Animator final : public Component {
 public:
     static constexpr float kFromCurrent = -std::numeric_limits<float>::infinity();
@@ -101,6 +117,16 @@ public:
     // A trigger stays set until a transition uses it or it is reset.
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name);
+    // The same through a key: the same values, warnings and effects as by its name.
+    void SetFloat(const AnimatorParameterKey& key, float value);
+    void SetFloat(const AnimatorParameterKey& key, float value, float dampTime, float deltaTime);
+    float GetFloat(const AnimatorParameterKey& key) const;
+    void SetInteger(const AnimatorParameterKey& key, int value);
+    int GetInteger(const AnimatorParameterKey& key) const;
+    void SetBool(const AnimatorParameterKey& key, bool value);
+    bool GetBool(const AnimatorParameterKey& key) const;
+    void SetTrigger(const AnimatorParameterKey& key);
+    void ResetTrigger(const AnimatorParameterKey& key);
 
     // layers
     int layerCount() const { return static_cast<int>(layers_.size()); }
@@ -188,6 +214,17 @@ private:
     ClipPtr CurrentClip(size_t layer) const;
     // Index of the named parameter when it exists with that type; warns once otherwise.
     int Param(const std::string& name, AnimatorParameterType type, bool allowTrigger = false) const;
+    int Param(const AnimatorParameterKey& key, AnimatorParameterType type, bool allowTrigger = false) const;
+    // The parameter's value by index, as the by-name forms set and read it (i < 0: missing).
+    void SetFloatAt(int i, float value);
+    void SetFloatAt(int i, float value, float dampTime, float deltaTime);
+    float FloatAt(int i) const;
+    void SetIntegerAt(int i, int value);
+    int IntegerAt(int i) const;
+    void SetBoolAt(int i, bool value);
+    bool BoolAt(int i) const;
+    // The components that take root motion, in order, kept until the object's structure changes.
+    const std::vector<Component*>& RootMotionReceivers();
     bool ValidLayer(int layer, const char* caller) const;
     void WarnOnce(const std::string& key, const std::string& message) const;
     std::string Owner() const;
@@ -201,6 +238,8 @@ private:
     glm::vec3 deltaPosition_{0.f};
     float deltaYaw_ = 0.f;
     mutable std::set<std::string> warned_;
+    std::vector<Component*> rootMotionReceivers_;
+    std::uint64_t rootMotionVersion_ = 0;
 };
 
 } // namespace engine

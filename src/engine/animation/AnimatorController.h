@@ -81,6 +81,8 @@ public:
 
     // The controller whose layers, states and parameters are played (null when unset).
     virtual std::shared_ptr<const AnimatorController> layout() const = 0;
+    // The same controller without taking a share of it, for checks on every frame.
+    virtual const AnimatorController* layoutPointer() const = 0;
     // The clip actually played for a state's clip.
     virtual ClipPtr ResolveClip(const ClipPtr& clip) const { return clip; }
 };
@@ -92,6 +94,7 @@ public:
     std::vector<AnimatorControllerLayer> layers;
 
     std::shared_ptr<const AnimatorController> layout() const override { return shared_from_this(); }
+    const AnimatorController* layoutPointer() const override { return this; }
 
     int FindLayer(const std::string& layerName) const;     // -1 when missing
     int FindParameter(const std::string& paramName) const; // -1 when missing
@@ -119,6 +122,7 @@ public:
     void ClearOverrides() { overrides_.clear(); }
 
     std::shared_ptr<const AnimatorController> layout() const override { return base_; }
+    const AnimatorController* layoutPointer() const override { return base_.get(); }
     ClipPtr ResolveClip(const ClipPtr& clip) const override;
 
 private:

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <string_view>
 
 #include "engine/Debug.h"
 #include "engine/Transform.h"
 
 namespace engine {
 namespace {
+
+using namespace std::string_view_literals;
 
 InputSystem& Sys() { return Engine::Get().System<InputSystem>(); }
 
@@ -128,13 +131,15 @@ float InputSystem::Axis(const std::string& name, bool raw) {
         if (!raw) return smooth;
         return (KeyHeld(pos) || KeyHeld(posAlt) ? 1.f : 0.f) - (KeyHeld(neg) || KeyHeld(negAlt) ? 1.f : 0.f);
     };
-    if (name == "Horizontal")
+    // Compared as views: the lengths first, so most names are ruled out without reading them.
+    const std::string_view axis(name);
+    if (axis == "Horizontal"sv)
         return Largest(keys(KeyCode::D, KeyCode::RightArrow, KeyCode::A, KeyCode::LeftArrow, smoothHorizontal_), analogue);
-    if (name == "Vertical")
+    if (axis == "Vertical"sv)
         return Largest(keys(KeyCode::W, KeyCode::UpArrow, KeyCode::S, KeyCode::DownArrow, smoothVertical_), analogue);
-    if (name == "Mouse X") return Largest(mouseDelta_.x * kMouseAxisScale, analogue);
-    if (name == "Mouse Y") return Largest(mouseDelta_.y * kMouseAxisScale, analogue);
-    if (name == "Mouse ScrollWheel") return Largest(state_.mouseScrollDelta.y * kMouseAxisScale, analogue);
+    if (axis == "Mouse X"sv) return Largest(mouseDelta_.x * kMouseAxisScale, analogue);
+    if (axis == "Mouse Y"sv) return Largest(mouseDelta_.y * kMouseAxisScale, analogue);
+    if (axis == "Mouse ScrollWheel"sv) return Largest(state_.mouseScrollDelta.y * kMouseAxisScale, analogue);
     if (it != state_.axes.end()) return analogue;
     if (reportedUnknownAxes_.insert(name).second) Debug::LogError("Input Axis " + name + " is not setup.");
     return 0.f;

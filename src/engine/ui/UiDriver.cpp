@@ -114,7 +114,8 @@ GameObject* UiDriver::Resolve(const std::string& path, std::string* why) const {
     const std::string first = path.substr(0, slash);
     GameObject* found = nullptr;
     Engine::Get().FirstGameObject(true, [&](GameObject* go) {
-        if (go->transform()->parent() || go->name != first) return false;
+        // The name first: it rules out nearly every object without a look at its transform.
+        if (go->name != first || go->transform()->parent()) return false;
         if (slash == std::string::npos) found = go;
         else if (Transform* t = go->transform()->Find(path.substr(slash + 1))) found = t->gameObject();
         return found != nullptr;

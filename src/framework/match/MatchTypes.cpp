@@ -1,6 +1,7 @@
 #include "framework/match/MatchTypes.h"
 
 #include <array>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -25,8 +26,9 @@ const char* GameModeName(GameMode mode) {
 }
 
 std::optional<GameMode> GameModeFromName(const std::string& name) {
+    // Compared as views: the lengths first, so most names are ruled out without reading them.
     for (auto& [m, n] : kModes)
-        if (name == n) return m;
+        if (std::string_view(name) == std::string_view(n)) return m;
     return std::nullopt;
 }
 

@@ -42,7 +42,9 @@ engine::Transform* kv_RoomBehaviour::Root() const { return transform() ? transfo
 bool kv_RoomBehaviour::isConnected() { return NetworkClient::IsConnected(); }
 bool kv_RoomBehaviour::isRoomReady() { return NetworkClient::InRoom(); }
 
-platform::NetworkView* kv_RoomBehaviour::networkView() const { return GetComponent<platform::NetworkView>(); }
+platform::NetworkView* kv_RoomBehaviour::networkView() const {
+    return networkView_.Get([this] { return GetComponent<platform::NetworkView>(); });
+}
 
 bool kv_RoomBehaviour::isMine() const {
     const platform::NetworkView* view = networkView();

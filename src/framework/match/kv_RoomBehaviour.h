@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/StructureCache.h"
 #include "framework/match/MatchTypes.h"
 #include "platform/network/NetPlayer.h"
 
@@ -42,4 +43,8 @@ public:
     static Team myTeam();
     // The local player's name; "None" when not connected.
     static std::string LocalName();
+
+private:
+    // Asked for by every enemy and the player on each frame.
+    engine::StructureCache<platform::NetworkView> networkView_;
 };
