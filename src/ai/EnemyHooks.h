@@ -56,6 +56,19 @@ public:
     virtual ~IEnemySense() = default;
     // The enemy this sense settled on, or null.
     virtual engine::Transform* FinalEnemyTarget() const = 0;
+    // FinalEnemyTarget() for a caller that takes a null answer as `otherwise`: a sense may
+    // answer `otherwise` without the test that would tell it from null.
+    virtual engine::Transform* FinalEnemyTargetOr(engine::Transform* otherwise) const {
+        (void)otherwise;
+        return FinalEnemyTarget();
+    }
+    // True when the sense can tell, cheaply and without settling, what FinalEnemyTarget()
+    // would answer now (into `target`), and settling on it changes no later answer, so a
+    // caller may leave it unasked.
+    virtual bool PreviewFinalEnemyTarget(engine::Transform*& target) const {
+        (void)target;
+        return false;
+    }
 };
 
 // The enemy's weapon, among its children. Without one the enemy fights bare-handed.

@@ -180,19 +180,28 @@ void AiSight::Scan() {
     realPlayers = std::move(found.realPlayers);
 }
 
-bool AiSight::IsWithinSight(const engine::Transform* target) const {
+bool AiSight::InViewCone(const engine::Transform* target, glm::vec3& toTarget, float& rayLength) const {
     if (!_aIShooterAgent || !target) return false;
     const engine::Transform* self = _aIShooterAgent->transform();
-    const glm::vec3 d = target->position() - self->position();
-    if (glm::length(d) < 1e-5f) return false;
-    const float cosine = glm::dot(glm::normalize(d), glm::normalize(self->forward()));
+    toTarget = target->position() - self->position();
+    if (glm::length(toTarget) < 1e-5f) return false;
+    const float cosine = glm::dot(glm::normalize(toTarget), glm::normalize(self->forward()));
     const float angle = glm::degrees(std::acos(std::clamp(cosine, -1.f, 1.f)));
     if (angle > fieldOfView * 0.5f) return false;
-    // Only solid colliders of the layers rays see can hide a target, and nothing past the
-    // sight range or past the target itself matters.
+    // Nothing past the sight range or past the target itself matters.
+    rayLength = std::min(sightRange, glm::length(toTarget));
+    return true;
+}
+
+bool AiSight::IsWithinSight(const engine::Transform* target) const {
+    glm::vec3 d(0.f);
+    float length = 0.f;
+    if (!InViewCone(target, d, length)) return false;
+    // Only solid colliders of the layers rays see can hide a target.
+    const engine::Transform* self = _aIShooterAgent->transform();
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(self->position() + self->up() * 0.5f, d, hit, std::min(sightRange, glm::length(d)),
-                                  kSightBlockers, engine::QueryTriggerInteraction::Ignore))
+    if (!engine::Physics::Raycast(self->position() + self->up() * 0.5f, d, hit, length, kSightBlockers,
+                                  engine::QueryTriggerInteraction::Ignore))
         return false;
     return hit.transform() == target;
 }
@@ -213,6 +222,29 @@ engine::Transform* AiSight::GetFinalEnemyTarget() {
     for (kv_AIShooterAgent* a : Alive(aiPlayers)) consider(a->transform());
     for (kv_PlayerNetwork* p : Alive(realPlayers)) consider(p->transform());
     return _finalEnemyTarget.get();
+}
+
+engine::Transform* AiSight::GetFinalEnemyTargetOr(engine::Transform* otherwise) {
+    if (!otherwise || !_aIShooterAgent) return GetFinalEnemyTarget();
+    const glm::vec3 from = _aIShooterAgent->transform()->position();
+    // The full answer is `otherwise` or null when `otherwise` is the one candidate in the cone
+    // (and at a distance the choice accepts).
+    bool onlyOtherwise = true, inCone = false, raySyncs = false;
+    auto look = [&](const engine::Transform* t) {
+        glm::vec3 d(0.f);
+        float length = 0.f;
+        if (!InViewCone(t, d, length)) return;
+        inCone = true;
+        if (t != otherwise || !(glm::distance(from, t->position()) < std::numeric_limits<float>::infinity()))
+            onlyOtherwise = false;
+        if (length > 0.f) raySyncs = true; // a ray of no length returns before syncing
+    };
+    for (kv_AIShooterAgent* a : Alive(aiPlayers)) look(a->transform());
+    for (kv_PlayerNetwork* p : Alive(realPlayers)) look(p->transform());
+    if (!inCone || !onlyOtherwise) return GetFinalEnemyTarget();
+    if (raySyncs) engine::Physics::SyncTransforms();
+    _finalEnemyTarget = otherwise;
+    return otherwise;
 }
 
 // ---- hearing ----
@@ -239,6 +271,20 @@ void AiListener::Scan() {
 }
 
 engine::Transform* AiListener::GetFinalEnemyTarget() {
+    // Without priorities the last target stays.
+    if (!priorities.empty()) _finalEnemyTarget = Choose(_finalEnemyTarget.get());
+    return _finalEnemyTarget.get();
+}
+
+bool AiListener::PreviewFinalEnemyTarget(engine::Transform*& target) const {
+    if (priorities.empty()) return false;
+    for (HearingType type : priorities)
+        if (type != HearingType::Firing && type != HearingType::Movements && type != HearingType::Death) return false;
+    target = Choose(nullptr);
+    return true;
+}
+
+engine::Transform* AiListener::Choose(engine::Transform* last) const {
     const glm::vec3 here = transform()->position();
     auto within = [&](const engine::Transform* t, float range) { return glm::distance(here, t->position()) <= range * listener; };
     for (HearingType type : priorities) {
@@ -278,13 +324,13 @@ engine::Transform* AiListener::GetFinalEnemyTarget() {
             break;
         }
         default: // an unknown kind keeps what was heard before
-            found = _finalEnemyTarget.get();
+            found = last;
             break;
         }
-        _finalEnemyTarget = found;
+        last = found;
         if (found) break;
     }
-    return _finalEnemyTarget.get();
+    return last;
 }
 
 engine::Transform* AiListener::ChooseByPriorities(const std::vector<kv_AIShooterAgent*>& agents,

@@ -43,13 +43,22 @@ public:
 
     void Start() override;
     engine::Transform* GetFinalEnemyTarget();
+    // GetFinalEnemyTarget() where a null answer is taken as `otherwise`: when `otherwise` is
+    // the only candidate in the view cone, it is what is taken whether it is in line of sight
+    // or not, so no ray is cast (the world is synced as the ray would have synced it).
+    engine::Transform* GetFinalEnemyTargetOr(engine::Transform* otherwise);
     bool IsWithinSight(const engine::Transform* target) const;
     void Scan();
 
     engine::Transform* FinalEnemyTarget() const override { return const_cast<AiSight*>(this)->GetFinalEnemyTarget(); }
+    engine::Transform* FinalEnemyTargetOr(engine::Transform* otherwise) const override {
+        return const_cast<AiSight*>(this)->GetFinalEnemyTargetOr(otherwise);
+    }
 
 private:
     engine::Routine ScanLoop();
+    // In the view cone: the sight ray would be cast along `toTarget`, `rayLength` long.
+    bool InViewCone(const engine::Transform* target, glm::vec3& toTarget, float& rayLength) const;
 };
 
 class AiListener : public kv_UpdatableBehaviour, public IEnemySense {
@@ -80,9 +89,13 @@ public:
     void Scan();
 
     engine::Transform* FinalEnemyTarget() const override { return const_cast<AiListener*>(this)->GetFinalEnemyTarget(); }
+    // Known when every priority is a known kind: the answer then does not depend on the last one.
+    bool PreviewFinalEnemyTarget(engine::Transform*& target) const override;
 
 private:
     engine::Routine ScanLoop();
+    // What GetFinalEnemyTarget() settles on, from `last` (the target settled on before).
+    engine::Transform* Choose(engine::Transform* last) const;
     engine::Transform* ChooseByPriorities(const std::vector<kv_AIShooterAgent*>& agents,
                                           const std::vector<kv_PlayerNetwork*>& players) const;
 };

@@ -44,7 +44,7 @@ void kv_AIAnimation::OnUpdate() {
     horizontal = Lerp(horizontal, localVelocity.x, dt * BlendLerp);
     if (!overrideRun) vertical = std::clamp(vertical, 0.f, WalkBlendMax);
 
-    const float yaw = body->eulerAngles().y;
+    const float yaw = engine::QuatToEulerY(body->rotation());
     if (engine::Time::frameCount() % 2 == 0) lastYRotation = yaw;
     turnSpeed = engine::DeltaAngle(lastYRotation, yaw);
     TurnLerp = Lerp(TurnLerp, turnSpeed, dt * TurnLerpRate);

@@ -428,12 +428,31 @@ engine::Transform* kv_FighterBrainBT::SensedTarget() {
         nextSensing_ = std::max(nextSensing_ + SenseInterval, now);
     }
     sensed_.reset();
-    for (const InterfaceRef<IEnemySense>& sense : senses_)
-        if (engine::Transform* t = sense ? sense->FinalEnemyTarget() : nullptr) {
+    // The first sense with an answer wins. A sense is told what the senses after it would
+    // settle on when they can tell without settling, so it may skip a test that cannot
+    // change the outcome.
+    for (size_t i = 0; i < senses_.size(); ++i) {
+        const IEnemySense* sense = senses_[i].get();
+        if (!sense) continue;
+        engine::Transform* later = nullptr;
+        engine::Transform* t = PreviewSenses(i + 1, later) ? sense->FinalEnemyTargetOr(later) : sense->FinalEnemyTarget();
+        if (t) {
             sensed_ = t;
             break;
         }
+    }
     return sensed_.get();
+}
+
+bool kv_FighterBrainBT::PreviewSenses(size_t from, engine::Transform*& target) const {
+    target = nullptr;
+    for (size_t i = from; i < senses_.size(); ++i) {
+        const IEnemySense* sense = senses_[i].get();
+        if (!sense) continue;
+        if (!sense->PreviewFinalEnemyTarget(target)) return false;
+        if (target) return true;
+    }
+    return true;
 }
 
 void kv_FighterBrainBT::CheckAttackDistance() {

@@ -207,6 +207,9 @@ private:
     // The senses among the children (sight, then hearing), found on the first range check,
     // and what they settled on, asked again every SenseInterval.
     engine::Transform* SensedTarget();
+    // What the senses from `from` on would settle on (into `target`), when each can tell
+    // without settling.
+    bool PreviewSenses(size_t from, engine::Transform*& target) const;
     static constexpr float SenseInterval = 0.1f;
     static constexpr int kSensePhases = 4;
     std::vector<InterfaceRef<IEnemySense>> senses_;

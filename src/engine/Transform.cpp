@@ -29,20 +29,30 @@ glm::quat EulerToQuat(const glm::vec3& e) {
     return qy * qx * qz;
 }
 
-glm::vec3 QuatToEuler(const glm::quat& q) {
+namespace {
+// The rotation matrix the angles are read from, with the sine of the angle about x.
+struct EulerBasis {
+    glm::mat3 m;
+    float sx;
+    float R(int row, int col) const { return m[col][row]; }
+    bool Locked() const { return !(std::fabs(sx) < 0.99999f); } // x at +-90 degrees: z is taken as 0
+    float Y() const { return Locked() ? std::atan2(-R(2, 0), R(0, 0)) : std::atan2(R(0, 2), R(2, 2)); }
+};
+
+EulerBasis BasisOf(const glm::quat& q) {
     const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
-    auto R = [&](int row, int col) { return m[col][row]; };
-    const float sx = std::clamp(-R(1, 2), -1.f, 1.f);
-    float x = std::asin(sx), y, z;
-    if (std::fabs(sx) < 0.99999f) {
-        y = std::atan2(R(0, 2), R(2, 2));
-        z = std::atan2(R(1, 0), R(1, 1));
-    } else {
-        y = std::atan2(-R(2, 0), R(0, 0));
-        z = 0.f;
-    }
-    return {Wrap360(x / kDeg), Wrap360(y / kDeg), Wrap360(z / kDeg)};
+    return {m, std::clamp(-m[2][1], -1.f, 1.f)};
 }
+} // namespace
+
+glm::vec3 QuatToEuler(const glm::quat& q) {
+    const EulerBasis b = BasisOf(q);
+    const float x = std::asin(b.sx);
+    const float z = b.Locked() ? 0.f : std::atan2(b.R(1, 0), b.R(1, 1));
+    return {Wrap360(x / kDeg), Wrap360(b.Y() / kDeg), Wrap360(z / kDeg)};
+}
+
+float QuatToEulerY(const glm::quat& q) { return Wrap360(BasisOf(q).Y() / kDeg); }
 
 glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& upHint) {
     if (glm::dot(forward, forward) < 1e-12f) return glm::quat(1, 0, 0, 0);

@@ -28,6 +28,7 @@ using LocalPose = Watched<T, LocalPoseNotice>;
 // Conventions of the engine: Euler angles in degrees applied Z, then X, then Y.
 glm::quat EulerToQuat(const glm::vec3& eulerDegrees);
 glm::vec3 QuatToEuler(const glm::quat& q); // each angle in [0, 360)
+float QuatToEulerY(const glm::quat& q); // QuatToEuler(q).y alone
 glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = glm::vec3(0, 1, 0));
 glm::quat AngleAxis(float degrees, const glm::vec3& axis);
 // Signed angle in degrees from `from` to `to` around `axis`.

@@ -210,6 +210,46 @@ TEST_F(Senses, ATargetLeavingTheConeIsDroppedAtOnceANewOneWaitsForTheNextScan) {
     EXPECT_EQ(sight->GetFinalEnemyTarget(), nullptr) << "cover counts at once";
 }
 
+// Told what a null answer would be taken as, sight answers that without its ray only when
+// it is the one candidate in the cone; anything else gets the full answer.
+TEST_F(Senses, SightToldTheFallbackSkipsOnlyARayThatCannotChangeTheOutcome) {
+    kv_PlayerNetwork* player = Player({0.f, 0.f, 20.f});
+    Wall({0.f, 0.f, 10.f});
+    Run(0.1f);
+    ASSERT_EQ(sight->realPlayers.size(), 1u);
+    ASSERT_EQ(sight->GetFinalEnemyTarget(), nullptr) << "behind the wall";
+    EXPECT_EQ(sight->GetFinalEnemyTargetOr(player->transform()), player->transform())
+        << "the one candidate in the cone is the fallback: the outcome is the fallback either way";
+
+    kv_PlayerNetwork* other = Player({2.f, 0.f, 25.f}, "Other");
+    EXPECT_EQ(sight->GetFinalEnemyTargetOr(other->transform()), nullptr) << "not a candidate yet: the full answer";
+    sight->Scan();
+    EXPECT_EQ(sight->GetFinalEnemyTargetOr(player->transform()), nullptr) << "two candidates in the cone";
+
+    self->transform()->SetForward({0.f, 0.f, -1.f});
+    EXPECT_EQ(sight->GetFinalEnemyTargetOr(player->transform()), nullptr) << "nobody in the cone";
+}
+
+TEST_F(Senses, HearingPreviewsItsAnswerOnlyWhenTheAnswerDoesNotDependOnTheLastOne) {
+    kv_PlayerNetwork* player = Player({0.f, 0.f, -5.f});
+    player->FPState = PlayerFPState::Running;
+    hearing->targetPriorities = {AiListener::TargetPriority::Nearest};
+    Run(0.1f);
+    engine::Transform* previewed = nullptr;
+    hearing->priorities = {};
+    EXPECT_FALSE(hearing->PreviewFinalEnemyTarget(previewed)) << "without priorities the last target stays";
+    hearing->priorities = {static_cast<AiListener::HearingType>(7)};
+    EXPECT_FALSE(hearing->PreviewFinalEnemyTarget(previewed)) << "an unknown kind keeps the last target";
+    hearing->priorities = {AiListener::HearingType::Death, AiListener::HearingType::Movements};
+    ASSERT_TRUE(hearing->PreviewFinalEnemyTarget(previewed));
+    EXPECT_EQ(previewed, player->transform());
+    EXPECT_EQ(hearing->GetFinalEnemyTarget(), previewed);
+    player->FPState = PlayerFPState::Firing;
+    ASSERT_TRUE(hearing->PreviewFinalEnemyTarget(previewed));
+    EXPECT_EQ(previewed, nullptr);
+    EXPECT_EQ(hearing->GetFinalEnemyTarget(), nullptr);
+}
+
 TEST_F(Senses, ScansRunOnGameTimeAndOnlyOnceTheEnemyIsAwake) {
     brain->running = false;
     Player({0.f, 0.f, 10.f});
