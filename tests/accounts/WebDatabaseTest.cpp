@@ -224,13 +224,18 @@ TEST_F(WebDatabaseTest, PlayTimeIsCountedOnce) {
     // Half a second over: the real-time clock is a float far from zero after the sign-in's
     // frames, and whole seconds are counted down.
     engine::Engine::Get().Run(30.5f, 0.5f);
+    const float firstSave = engine::Time::realtimeSinceStartup();
     db->StopAndSaveTime();
     ASSERT_TRUE(Until([&] { return !db->IsRunningTask(); }));
     const int first = db->LocalUser.PlayTime;
     EXPECT_GE(first, 30);
+    // Waiting on the first answer steps frames for as long as the server takes, so the second
+    // save may count those; sending the first span again would add 30 more.
+    const float waited = engine::Time::realtimeSinceStartup() - firstSave;
     db->StopAndSaveTime();
     ASSERT_TRUE(Until([&] { return !db->IsRunningTask(); }));
-    EXPECT_LT(db->LocalUser.PlayTime, first + 5) << "the recorded span is not sent again";
+    EXPECT_LE(db->LocalUser.PlayTime, first + static_cast<int>(waited)) << "the recorded span is not sent again";
+    EXPECT_LT(waited, 30.f) << "the first answer came too late for this check to tell";
 }
 
 TEST_F(WebDatabaseTest, TheBanPollSignsABannedUserOutOnce) {
