@@ -85,18 +85,9 @@ void kv_AIShooterAgent::Init() {
 }
 
 void kv_AIShooterAgent::OnUpdate() {
-    if (death || !IsMineThisFrame()) return;
+    if (death || !isMine()) return;
     if (Agent) vel = Agent->velocity();
     // The brain drives the campaign's enemies; the kit's shooter logic stops here.
-}
-
-bool kv_AIShooterAgent::IsMineThisFrame() const {
-    const std::uint64_t version = engine::GameObject::StructureVersion();
-    if (viewVersion_ != version) {
-        view_ = GetComponent<platform::NetworkView>();
-        viewVersion_ = version;
-    }
-    return !view_ || view_->IsMine();
 }
 
 void kv_AIShooterAgent::OnDeath() {

@@ -3,7 +3,6 @@
 // the death event and the destruction of the body. In the campaign the brain drives
 // movement and attacks; the kit's own shooter behaviour stays off.
 #include <any>
-#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,9 +29,6 @@ class NavMeshAgent;
 } // namespace engine
 namespace Velqo::Framework::Combat {
 class CombatAnimEventSystem;
-}
-namespace platform {
-class NetworkView;
 }
 namespace Velqo::Framework::AI::Alert {
 class AlertDispatcher;
@@ -180,11 +176,6 @@ public:
 
 private:
     static inline std::vector<kv_AIShooterAgent*> existing_;
-    // isMine() of every frame: the network view it asks is looked up again only once some
-    // object's components or hierarchy changed (which is when GetComponent could find another).
-    bool IsMineThisFrame() const;
-    mutable const platform::NetworkView* view_ = nullptr;
-    mutable std::uint64_t viewVersion_ = 0;
     mutable engine::Ref<engine::Component> tacticsBrainComponent_;
     mutable ITacticsBrain* tacticsBrain_ = nullptr;
 
