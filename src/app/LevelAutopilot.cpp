@@ -398,8 +398,7 @@ void LevelAutopilot::Step() {
         lastRelease_ = now_;
         return StopMoving();
     }
-    if (player != healthOf_) health_ = {}, healthOf_ = player;
-    const auto* health = health_.Get([player] { return player->GetComponent<kv_PlayerHealthManager>(); });
+    const auto* health = health_.Get(player, [player] { return player->GetComponent<kv_PlayerHealthManager>(); });
     const float healthLeft = health && health->maxHealth > 0.f ? health->health / health->maxHealth : 1.f;
 
     // Resting: wait on the spot until the rest ends by itself.

@@ -83,7 +83,6 @@ private:
 
     engine::UiDriver ui_;
     // The player's health, looked for again when the player or the scene's structure changes.
-    const engine::GameObject* healthOf_ = nullptr;
     engine::StructureCache<kv_PlayerHealthManager> health_;
     std::mt19937_64 rng_;
     Say say_;

@@ -252,8 +252,7 @@ void EquippedLookReport::Step() {
              ", axe " + LookOf(skins ? skins->AxeGameObject.get() : nullptr) + ", pipe " +
              LookOf(skins ? skins->PipeGameObject.get() : nullptr));
     }
-    if (player != gunsOf_) guns_ = {}, gunsOf_ = player;
-    auto* guns = guns_.Get([player] { return player->GetComponentInChildren<kv_GunManager>(true); });
+    auto* guns = guns_.Get(player, [player] { return player->GetComponentInChildren<kv_GunManager>(true); });
     kv_Gun* gun = guns ? guns->CurrentGun.get() : nullptr;
     if (!gun || gun->gameObject() == held_.get()) return;
     held_ = gun->gameObject();

@@ -69,7 +69,6 @@ private:
     engine::Ref<engine::GameObject> held_;
     std::set<std::string> kindsSeen_;
     // The player's gun manager, looked for again when the player or the scene's structure changes.
-    const engine::GameObject* gunsOf_ = nullptr;
     engine::StructureCache<kv_GunManager> guns_;
 };
 
