@@ -1689,6 +1689,13 @@ struct PhysicsWorld::Impl {
     static bool RisingOffBox(float halfSegment, const btVector3& from, const btVector3& delta,
                              const btCollisionObject& o) {
         if (!(delta.x() == 0.f && delta.z() == 0.f && delta.y() > 0.f && delta.y() <= 10.f)) return false;
+        return OverBoxTop(halfSegment, from, o);
+    }
+
+    // An upright capsule's lowest axis point lies over the inner box Bullet rounds of an
+    // unrotated box, a decimetre or more above it: the closest point of the box to the
+    // capsule's axis is then the one straight below on the top face.
+    static bool OverBoxTop(float halfSegment, const btVector3& from, const btCollisionObject& o) {
         const btCollisionShape* shape = o.getCollisionShape();
         if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
         const btTransform& t = o.getWorldTransform();
@@ -1741,6 +1748,45 @@ struct PhysicsWorld::Impl {
         }
         return true;
     }
+
+    // One character sweep inside the scope, against the scope's candidates.
+    struct ScopeSweep {
+        ScopeSweep(float radius, float halfSegment, const btVector3& from, const btVector3& to)
+            : radius(radius), halfSegment(halfSegment), from(from), to(to), ray(to - from) {
+            // What the broadphase hands the sweep: the volumes its ray, widened by the capsule's
+            // box, passes through (the test Bullet's sweep makes, so the same ones).
+            const btVector3 dir = ray.fuzzyZero() ? btVector3(0, 0, 0) : ray.normalized();
+            for (int i = 0; i < 3; ++i) {
+                inverse[i] = dir[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : 1.f / dir[i];
+                signs[i] = inverse[i] < 0.f;
+            }
+            lambdaMax = dir.dot(ray);
+            CapsuleBounds(radius, halfSegment, glm::vec3(0.f), shapeLo, shapeHi);
+            // Bullet's test reports a hit only once its distance query finds the shapes within a
+            // millimetre, and that query never reads a gap much below the real one (its points
+            // lie on the shapes; the box it sees is rounded inside the real box). A candidate
+            // this much further off than that, over the whole motion, is left untested; the
+            // margin is wide against float rounding at the coordinates of the move.
+            const btVector3 absFrom = from.absolute();
+            skipGap = 0.02f + 1e-5f * std::max({absFrom.x(), absFrom.y(), absFrom.z()});
+        }
+        // The broadphase would hand this candidate to the sweep.
+        bool Passes(const CharacterScope::Candidate& k) const {
+            const btVector3 bounds[2] = {k.min - shapeHi, k.max - shapeLo};
+            btScalar tmin = 1.f;
+            return btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax);
+        }
+        // Bullet's test of the object provably reports no hit the sweep keeps.
+        bool ReportsNothing(const btCollisionObject& o) const {
+            return o.getUserIndex() == kStandaloneObject &&
+                   (SweptGapBound(radius, halfSegment, from, to, o) > skipGap ||
+                    BesideUprightCapsule(halfSegment, from, ray, o) || RisingOffBox(halfSegment, from, ray, o));
+        }
+        float radius, halfSegment;
+        btVector3 from, to, ray, inverse, shapeLo, shapeHi;
+        unsigned signs[3];
+        float lambdaMax, skipGap;
+    };
 
     // Solid colliders a character's capsule runs into (its own hierarchy excluded).
     bool CharacterBlocks(const CharacterController& mover, const Collider* c) const {
@@ -1901,37 +1947,13 @@ bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius
     lo0.setMin(lo1);
     hi0.setMax(hi1);
     if (w.scope.mover == &mover && w.scope.Holds(lo0, hi0)) {
-        // What the broadphase hands the sweep: the volumes its ray, widened by the capsule's
-        // box, passes through (the test Bullet's sweep makes, so the same ones).
-        const btVector3 ray = end.getOrigin() - start.getOrigin();
-        const btVector3 dir = ray.fuzzyZero() ? btVector3(0, 0, 0) : ray.normalized();
-        btVector3 inverse;
-        unsigned signs[3];
-        for (int i = 0; i < 3; ++i) {
-            inverse[i] = dir[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : 1.f / dir[i];
-            signs[i] = inverse[i] < 0.f;
-        }
-        const float lambdaMax = dir.dot(ray);
-        btVector3 shapeLo, shapeHi;
-        Impl::CapsuleBounds(radius, halfSegment, glm::vec3(0.f), shapeLo, shapeHi);
-        // Bullet's test reports a hit only once its distance query finds the shapes within a
-        // millimetre, and that query never reads a gap much below the real one (its points
-        // lie on the shapes; the box it sees is rounded inside the real box). A candidate
-        // this much further off than that, over the whole motion, is left untested; the
-        // margin is wide against float rounding at the coordinates of the move.
-        const btVector3 absFrom = start.getOrigin().absolute();
-        const float skipGap = 0.02f + 1e-5f * std::max({absFrom.x(), absFrom.y(), absFrom.z()});
+        const Impl::ScopeSweep sweep(radius, halfSegment, start.getOrigin(), end.getOrigin());
+        const btVector3& ray = sweep.ray;
         for (const Impl::CharacterScope::Candidate& k : w.scope.candidates) {
             if (cb.m_closestHitFraction == 0.f) break; // nothing comes before a hit at the start
-            const btVector3 bounds[2] = {k.min - shapeHi, k.max - shapeLo};
-            btScalar tmin = 1.f;
-            if (!btRayAabb2(start.getOrigin(), inverse, signs, bounds, tmin, 0.f, lambdaMax)) continue;
+            if (!sweep.Passes(k)) continue;
             // A test that cannot report anything the sweep keeps is not made (nor kept).
-            if (k.object->getUserIndex() == kStandaloneObject &&
-                (Impl::SweptGapBound(radius, halfSegment, start.getOrigin(), end.getOrigin(), *k.object) > skipGap ||
-                 Impl::BesideUprightCapsule(halfSegment, start.getOrigin(), ray, *k.object) ||
-                 Impl::RisingOffBox(halfSegment, start.getOrigin(), ray, *k.object)))
-                continue;
+            if (sweep.ReportsNothing(*k.object)) continue;
             if (!exactNormal && k.object->getUserIndex() == kStandaloneObject &&
                 Impl::RestingOnBox(radius, halfSegment, start.getOrigin(), ray, *k.object)) {
                 // Bullet's test would stop at the start with a normal straight up to rounding.
@@ -1954,6 +1976,28 @@ bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius
     hit.normal = cb.normal;
     hit.point = cb.point;
     hit.collider = cb.collider;
+    return true;
+}
+
+bool PhysicsWorld::CharacterDropLandsFlat(const CharacterController& mover, float radius, float halfSegment,
+                                          const glm::vec3& from, const glm::vec3& to) {
+    Impl& w = *impl_;
+    if (w.scope.mover != &mover || from.x != to.x || from.z != to.z || !(to.y < from.y)) return false;
+    btVector3 lo0, hi0, lo1, hi1;
+    Impl::CapsuleBounds(radius, halfSegment, from, lo0, hi0);
+    Impl::CapsuleBounds(radius, halfSegment, to, lo1, hi1);
+    lo0.setMin(lo1);
+    hi0.setMax(hi1);
+    if (!w.scope.Holds(lo0, hi0)) return false;
+    // Every object the sweep would test either reports nothing it keeps, or lies under the
+    // capsule's axis, where Bullet's test meets the top face with a normal straight up to
+    // rounding: the first hit kept, if any, is such a one.
+    const Impl::ScopeSweep sweep(radius, halfSegment, ToBt(from), ToBt(to));
+    for (const Impl::CharacterScope::Candidate& k : w.scope.candidates) {
+        if (!sweep.Passes(k) || sweep.ReportsNothing(*k.object)) continue;
+        if (k.object->getUserIndex() != kStandaloneObject || !Impl::OverBoxTop(halfSegment, sweep.from, *k.object))
+            return false;
+    }
     return true;
 }
 
