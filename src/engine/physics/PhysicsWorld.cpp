@@ -1481,7 +1481,9 @@ struct PhysicsWorld::Impl {
         struct Candidate {
             btCollisionObject* object = nullptr;
             btVector3 min, max; // broadphase volume
-            // What the skip rules read of a standalone object's shape, read once per move.
+            // What the skip rules read of a standalone object's shape, read once per move when
+            // a sweep first meets its volume.
+            bool described = false;
             int shapeType = -1; // -1: not a standalone object
             bool unrotated = false;
             bool uprightCapsule = false;        // a capsule along y, unrotated
@@ -1489,6 +1491,8 @@ struct PhysicsWorld::Impl {
             float axisRadius = 0.f;
             float halfHeight = 0.f; // capsule
             void Describe() {
+                if (described) return;
+                described = true;
                 if (object->getUserIndex() != kStandaloneObject) return;
                 const btCollisionShape* shape = object->getCollisionShape();
                 const btTransform& t = object->getWorldTransform();
@@ -1526,7 +1530,6 @@ struct PhysicsWorld::Impl {
             if (!AnyCollider(o, [&](Collider* c) { return w->CharacterBlocks(*w->scope.mover, c); })) return true;
             const btDbvtVolume& v = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
             w->scope.candidates.push_back({o, v.Mins(), v.Maxs()});
-            w->scope.candidates.back().Describe();
             return true;
         }
     };
@@ -1787,7 +1790,8 @@ struct PhysicsWorld::Impl {
             return btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax);
         }
         // Bullet's test of the object provably reports no hit the sweep keeps.
-        bool ReportsNothing(const CharacterScope::Candidate& k) const {
+        bool ReportsNothing(CharacterScope::Candidate& k) const {
+            k.Describe();
             return k.shapeType >= 0 &&
                    (SweptGapBound(radius, halfSegment, from, to, k) > skipGap ||
                     BesideUprightCapsule(halfSegment, from, ray, k) || RisingOffBox(halfSegment, from, ray, k));
@@ -1959,7 +1963,7 @@ bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius
     if (w.scope.mover == &mover && w.scope.Holds(lo0, hi0)) {
         const Impl::ScopeSweep sweep(radius, halfSegment, start.getOrigin(), end.getOrigin());
         const btVector3& ray = sweep.ray;
-        for (const Impl::CharacterScope::Candidate& k : w.scope.candidates) {
+        for (Impl::CharacterScope::Candidate& k : w.scope.candidates) {
             if (cb.m_closestHitFraction == 0.f) break; // nothing comes before a hit at the start
             if (!sweep.Passes(k)) continue;
             // A test that cannot report anything the sweep keeps is not made (nor kept).
@@ -2002,7 +2006,7 @@ bool PhysicsWorld::CharacterDropLandsFlat(const CharacterController& mover, floa
     // capsule's axis, where Bullet's test meets the top face with a normal straight up to
     // rounding: the first hit kept, if any, is such a one.
     const Impl::ScopeSweep sweep(radius, halfSegment, ToBt(from), ToBt(to));
-    for (const Impl::CharacterScope::Candidate& k : w.scope.candidates) {
+    for (Impl::CharacterScope::Candidate& k : w.scope.candidates) {
         if (!sweep.Passes(k) || sweep.ReportsNothing(k)) continue;
         if (!Impl::OverBoxTop(halfSegment, sweep.from, k)) return false;
     }
