@@ -5,6 +5,9 @@
 
 #include "PhysicsFixture.h"
 #include "engine/Debug.h"
+#include "engine/physics/PhysicsWorld.h"
+
+#include <glm/gtc/quaternion.hpp>
 
 namespace physics_test {
 namespace {
@@ -200,6 +203,43 @@ TEST_F(CharacterMoves, BlocksRigidbodiesWithoutBeingPushed) {
     Steps(60);
     EXPECT_NEAR(ball->transform()->position().y, 2.08f + 0.5f, 0.05f) << "rests on the capsule's top";
     EXPECT_EQ(At(cc), before);
+}
+
+// A drop told flat without its sweep: Bullet's own sweep then finds nothing, or ground any
+// slope limit walks on; over an edge, beside a wall or on a tilted box it is not told.
+TEST_F(CharacterMoves, ADropIsToldFlatOnlyOverTheFlatTopOfAnUnrotatedBox) {
+    struct Case {
+        const char* what;
+        glm::vec3 boxCenter, boxSize;
+        float boxTilt; // degrees about z
+        glm::vec3 at;
+        float drop;
+        bool flat;
+    } cases[] = {
+        {"resting on a wide floor box", {0.f, -0.5f, 0.f}, {200.f, 1.f, 200.f}, 0.f, {37.3f, 1.0805f, -61.7f}, 0.2f, true},
+        {"lifted over a floor box", {0.f, -0.5f, 0.f}, {200.f, 1.f, 200.f}, 0.f, {3.f, 1.38f, 2.f}, 0.5f, true},
+        {"far above a pillar", {10.f, 1.5f, 10.f}, {3.f, 3.f, 3.f}, 0.f, {10.9f, 4.6f, 9.2f}, 0.7f, true},
+        {"over the rounded edge of a box", {0.f, -0.5f, 0.f}, {2.f, 1.f, 2.f}, 0.f, {1.2f, 1.2f, 0.f}, 0.5f, false},
+        {"touching a wall", {2.f, 1.5f, 0.f}, {1.f, 3.f, 4.f}, 0.f, {0.92f, 1.5f, 0.f}, 0.3f, false},
+        {"over a tilted box", {0.f, -0.5f, 0.f}, {20.f, 1.f, 20.f}, 10.f, {1.f, 1.6f, 1.f}, 0.5f, false},
+        {"over nothing", {50.f, -0.5f, 50.f}, {2.f, 1.f, 2.f}, 0.f, {0.f, 1.6f, 0.f}, 0.5f, true},
+    };
+    constexpr float r = 0.58f, half = 0.5f; // the default controller grown by its skin
+    for (const Case& c : cases) {
+        SetUp();
+        Box("Box", c.boxCenter, c.boxSize)->transform()->SetRotation(glm::quat(glm::radians(glm::vec3(0.f, 0.f, c.boxTilt))));
+        CharacterController* cc = Hero(c.at);
+        PhysicsWorld& world = Engine::Get().System<PhysicsWorld>();
+        world.Sync();
+        const glm::vec3 to = c.at + glm::vec3(0.f, -c.drop, 0.f);
+        world.BeginCharacterMove(*cc, r, half, c.at, c.drop + 0.1f);
+        EXPECT_EQ(world.CharacterDropLandsFlat(*cc, r, half, c.at, to), c.flat) << c.what;
+        world.EndCharacterMove();
+        EXPECT_FALSE(world.CharacterDropLandsFlat(*cc, r, half, c.at, to)) << c.what << ": outside a move";
+        PhysicsWorld::SweepHit hit;
+        if (c.flat && world.SweepCharacter(*cc, r, half, c.at, to, hit))
+            EXPECT_GE(hit.normal.y, 0.9999f) << c.what;
+    }
 }
 
 TEST_F(CharacterMoves, DisabledControllerDoesNotMove) {

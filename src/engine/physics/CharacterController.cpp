@@ -31,6 +31,16 @@ struct CharacterController::Attempt {
     CollisionFlags flags = CollisionFlags::None;
     bool landed = false;  // the last downward pass stopped on walkable ground
     float landingY = 0.f; // height of that ground contact
+    bool beaten = false;  // given up: it cannot beat the rival
+};
+
+// The attempt a climb must beat: how far along `dir` it got from `from`.
+struct CharacterController::Rival {
+    glm::vec3 from{0.f};
+    glm::vec3 dir{0.f}; // horizontal
+    float along = 0.f;
+    // A climb at `position` gets no further than the rival (the comparison Move makes).
+    bool Holds(const glm::vec3& position) const { return !(glm::dot(position - from, dir) > along + 1e-4f); }
 };
 
 Collider::Geometry CharacterController::geometry() const {
@@ -100,7 +110,7 @@ CollisionFlags CharacterController::Slide(PhysicsWorld& world, glm::vec3& positi
 
 CharacterController::Attempt CharacterController::Run(PhysicsWorld& world, const glm::vec3& from,
                                                       const glm::vec3& motion, bool climb, float capsuleRadius,
-                                                      float halfSegment) const {
+                                                      float halfSegment, const Rival* rival) const {
     Attempt a;
     a.position = from;
     float lifted = 0.f;
@@ -118,6 +128,14 @@ CharacterController::Attempt CharacterController::Run(PhysicsWorld& world, const
         a.flags |= Slide(world, a.position, glm::vec3(0.f, motion.y, 0.f), kUp, capsuleRadius, halfSegment, nullptr,
                          true);
     const float down = lifted + std::max(0.f, -motion.y);
+    // A drop that ends on flat ground moves only the height, which the comparison ignores, so
+    // an attempt already no further along than its rival stays so.
+    if (rival && rival->Holds(a.position) &&
+        (!(down > 0.f) || world.CharacterDropLandsFlat(*this, capsuleRadius, halfSegment, a.position,
+                                                       a.position + glm::vec3(0.f, -down, 0.f)))) {
+        a.beaten = true;
+        return a;
+    }
     if (down > 0.f) {
         a.landingY = -std::numeric_limits<float>::infinity();
         // Only a climb's landing height is read.
@@ -158,11 +176,12 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     const float flatLen = glm::length(flat);
     if (HasFlag(result.flags, CollisionFlags::Sides) && isGrounded_ && stepOffset > 0.f && motion.y <= 0.f &&
         flatLen > 1e-6f) {
-        const Attempt climbed = Run(world, from, motion, true, r, half);
         const glm::vec3 dir = flat / flatLen;
+        const Rival rival{from, dir, glm::dot(result.position - from, dir)};
+        const Attempt climbed = Run(world, from, motion, true, r, half, &rival);
         const float feet = from.y - half - r;
-        if (climbed.landed && climbed.landingY <= feet + stepOffset + 1e-3f &&
-            glm::dot(climbed.position - from, dir) > glm::dot(result.position - from, dir) + 1e-4f)
+        if (!climbed.beaten && climbed.landed && climbed.landingY <= feet + stepOffset + 1e-3f &&
+            !rival.Holds(climbed.position))
             result = climbed;
     }
 

@@ -46,8 +46,10 @@ public:
 
 private:
     struct Attempt;
+    struct Rival;
+    // `rival`: a climb given up as soon as it provably cannot go further along than that.
     Attempt Run(PhysicsWorld& world, const glm::vec3& from, const glm::vec3& motion, bool climb, float radius,
-                float halfSegment) const;
+                float halfSegment, const Rival* rival = nullptr) const;
     // `exactLanding` false: a downward slide's landing height is not read, only whether it landed.
     CollisionFlags Slide(PhysicsWorld& world, glm::vec3& position, const glm::vec3& motion, int mode, float radius,
                          float halfSegment, float* landedAt, bool exactLanding) const;

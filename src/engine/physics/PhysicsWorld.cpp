@@ -1481,6 +1481,37 @@ struct PhysicsWorld::Impl {
         struct Candidate {
             btCollisionObject* object = nullptr;
             btVector3 min, max; // broadphase volume
+            // What the skip rules read of a standalone object's shape, read once per move when
+            // a sweep first meets its volume.
+            bool described = false;
+            int shapeType = -1; // -1: not a standalone object
+            bool unrotated = false;
+            bool uprightCapsule = false;        // a capsule along y, unrotated
+            btVector3 axisLo{0, 0, 0}, axisHi{0, 0, 0}; // capsule or sphere: the axis ends in the world
+            float axisRadius = 0.f;
+            float halfHeight = 0.f; // capsule
+            void Describe() {
+                if (described) return;
+                described = true;
+                if (object->getUserIndex() != kStandaloneObject) return;
+                const btCollisionShape* shape = object->getCollisionShape();
+                const btTransform& t = object->getWorldTransform();
+                shapeType = shape->getShapeType();
+                unrotated = Unrotated(t);
+                if (shapeType == CAPSULE_SHAPE_PROXYTYPE) {
+                    const auto* c = static_cast<const btCapsuleShape*>(shape);
+                    btVector3 axis(0, 0, 0);
+                    axis[c->getUpAxis()] = c->getHalfHeight();
+                    axisLo = t * -axis;
+                    axisHi = t * axis;
+                    axisRadius = c->getRadius();
+                    halfHeight = c->getHalfHeight();
+                    uprightCapsule = c->getUpAxis() == 1 && unrotated;
+                } else if (shapeType == SPHERE_SHAPE_PROXYTYPE) {
+                    axisLo = axisHi = t.getOrigin();
+                    axisRadius = static_cast<const btSphereShape*>(shape)->getRadius();
+                }
+            }
         };
         const CharacterController* mover = nullptr;
         btVector3 min, max;
@@ -1598,12 +1629,12 @@ struct PhysicsWorld::Impl {
     // horizontal path and whose height is in the axis's whole height range over the path,
     // so the bound is the gap to that set.
     static float SweptGapBound(float radius, float halfSegment, const btVector3& from, const btVector3& to,
-                               const btCollisionObject& o) {
+                               const CharacterScope::Candidate& k) {
         constexpr float kUnknown = -std::numeric_limits<float>::infinity();
-        const btCollisionShape* shape = o.getCollisionShape();
-        const btTransform& t = o.getWorldTransform();
+        const btCollisionShape* shape = k.object->getCollisionShape();
+        const btTransform& t = k.object->getWorldTransform();
         const float lowY = std::min(from.y(), to.y()) - halfSegment, highY = std::max(from.y(), to.y()) + halfSegment;
-        switch (shape->getShapeType()) {
+        switch (k.shapeType) {
         case BOX_SHAPE_PROXYTYPE: {
             // The set's four corners in the box's frame, their box against the box (its
             // rounded corners lie inside it).
@@ -1613,18 +1644,8 @@ struct PhysicsWorld::Impl {
         }
         case CAPSULE_SHAPE_PROXYTYPE:
         case SPHERE_SHAPE_PROXYTYPE: {
-            btVector3 q0 = t.getOrigin(), q1 = q0;
-            float otherRadius = 0.f;
-            if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
-                const auto* c = static_cast<const btCapsuleShape*>(shape);
-                btVector3 axis(0, 0, 0);
-                axis[c->getUpAxis()] = c->getHalfHeight();
-                q0 = t * -axis;
-                q1 = t * axis;
-                otherRadius = c->getRadius();
-            } else {
-                otherRadius = static_cast<const btSphereShape*>(shape)->getRadius();
-            }
+            const btVector3 &q0 = k.axisLo, &q1 = k.axisHi;
+            const float otherRadius = k.axisRadius;
             const float gapY = std::max({0.f, std::min(q0.y(), q1.y()) - highY, lowY - std::max(q0.y(), q1.y())});
             if (q0.x() == q1.x() && q0.z() == q1.z()) {
                 // An upright axis: the horizontal gap is the point's to the path, and the
@@ -1661,16 +1682,12 @@ struct PhysicsWorld::Impl {
     // the start whose normal the sweep drops as one it does not run into (that takes 1e-5),
     // or its next step is the gap over that residue, past the end of the motion, and it ends.
     static bool BesideUprightCapsule(float halfSegment, const btVector3& from, const btVector3& delta,
-                                     const btCollisionObject& o) {
-        const btCollisionShape* shape = o.getCollisionShape();
-        if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
-        const auto* c = static_cast<const btCapsuleShape*>(shape);
-        const btTransform& t = o.getWorldTransform();
-        if (c->getUpAxis() != 1 || !Unrotated(t)) return false;
-        const btVector3& q = t.getOrigin();
+                                     const CharacterScope::Candidate& k) {
+        if (!k.uprightCapsule) return false;
+        const btVector3& q = k.object->getWorldTransform().getOrigin();
         const float minGap = 0.01f;
-        if (!(from.y() - halfSegment - (q.y() + c->getHalfHeight()) <= -minGap &&
-              from.y() + halfSegment - (q.y() - c->getHalfHeight()) >= minGap))
+        if (!(from.y() - halfSegment - (q.y() + k.halfHeight) <= -minGap &&
+              from.y() + halfSegment - (q.y() - k.halfHeight) >= minGap))
             return false;
         const float ax = from.x() - q.x(), az = from.z() - q.z();
         const float apart = std::sqrt(ax * ax + az * az);
@@ -1687,13 +1704,18 @@ struct PhysicsWorld::Impl {
     // decimetre above it), ends at its first distance query: the normal it finds points up,
     // so the motion does not close the gap.
     static bool RisingOffBox(float halfSegment, const btVector3& from, const btVector3& delta,
-                             const btCollisionObject& o) {
+                             const CharacterScope::Candidate& k) {
         if (!(delta.x() == 0.f && delta.z() == 0.f && delta.y() > 0.f && delta.y() <= 10.f)) return false;
-        const btCollisionShape* shape = o.getCollisionShape();
-        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
-        const btTransform& t = o.getWorldTransform();
-        if (!Unrotated(t)) return false;
-        const btVector3 inner = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithoutMargin();
+        return OverBoxTop(halfSegment, from, k);
+    }
+
+    // An upright capsule's lowest axis point lies over the inner box Bullet rounds of an
+    // unrotated box, a decimetre or more above it: the closest point of the box to the
+    // capsule's axis is then the one straight below on the top face.
+    static bool OverBoxTop(float halfSegment, const btVector3& from, const CharacterScope::Candidate& k) {
+        if (k.shapeType != BOX_SHAPE_PROXYTYPE || !k.unrotated) return false;
+        const btTransform& t = k.object->getWorldTransform();
+        const btVector3 inner = static_cast<const btBoxShape*>(k.object->getCollisionShape())->getHalfExtentsWithoutMargin();
         const btVector3 low = from - btVector3(0, halfSegment, 0) - t.getOrigin();
         return std::abs(low.x()) < inner.x() && std::abs(low.z()) < inner.z() && low.y() - inner.y() >= 0.1f;
     }
@@ -1704,13 +1726,11 @@ struct PhysicsWorld::Impl {
     // its first distance query reads the gap to well within a micrometre, under the
     // millimetre at which it stops, with a normal pointing up, into the motion.
     static bool RestingOnBox(float radius, float halfSegment, const btVector3& from, const btVector3& delta,
-                             const btCollisionObject& o) {
+                             const CharacterScope::Candidate& k) {
         if (!(delta.x() == 0.f && delta.z() == 0.f && delta.y() <= -1e-4f && delta.y() >= -10.f)) return false;
-        const btCollisionShape* shape = o.getCollisionShape();
-        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
-        const btTransform& t = o.getWorldTransform();
-        if (!Unrotated(t)) return false;
-        const auto* box = static_cast<const btBoxShape*>(shape);
+        if (k.shapeType != BOX_SHAPE_PROXYTYPE || !k.unrotated) return false;
+        const btTransform& t = k.object->getWorldTransform();
+        const auto* box = static_cast<const btBoxShape*>(k.object->getCollisionShape());
         const btVector3 inner = box->getHalfExtentsWithoutMargin();
         const btVector3 low = from - btVector3(0, halfSegment, 0) - t.getOrigin();
         const float above = low.y() - inner.y();
@@ -1741,6 +1761,46 @@ struct PhysicsWorld::Impl {
         }
         return true;
     }
+
+    // One character sweep inside the scope, against the scope's candidates.
+    struct ScopeSweep {
+        ScopeSweep(float radius, float halfSegment, const btVector3& from, const btVector3& to)
+            : radius(radius), halfSegment(halfSegment), from(from), to(to), ray(to - from) {
+            // What the broadphase hands the sweep: the volumes its ray, widened by the capsule's
+            // box, passes through (the test Bullet's sweep makes, so the same ones).
+            const btVector3 dir = ray.fuzzyZero() ? btVector3(0, 0, 0) : ray.normalized();
+            for (int i = 0; i < 3; ++i) {
+                inverse[i] = dir[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : 1.f / dir[i];
+                signs[i] = inverse[i] < 0.f;
+            }
+            lambdaMax = dir.dot(ray);
+            CapsuleBounds(radius, halfSegment, glm::vec3(0.f), shapeLo, shapeHi);
+            // Bullet's test reports a hit only once its distance query finds the shapes within a
+            // millimetre, and that query never reads a gap much below the real one (its points
+            // lie on the shapes; the box it sees is rounded inside the real box). A candidate
+            // this much further off than that, over the whole motion, is left untested; the
+            // margin is wide against float rounding at the coordinates of the move.
+            const btVector3 absFrom = from.absolute();
+            skipGap = 0.02f + 1e-5f * std::max({absFrom.x(), absFrom.y(), absFrom.z()});
+        }
+        // The broadphase would hand this candidate to the sweep.
+        bool Passes(const CharacterScope::Candidate& k) const {
+            const btVector3 bounds[2] = {k.min - shapeHi, k.max - shapeLo};
+            btScalar tmin = 1.f;
+            return btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax);
+        }
+        // Bullet's test of the object provably reports no hit the sweep keeps.
+        bool ReportsNothing(CharacterScope::Candidate& k) const {
+            k.Describe();
+            return k.shapeType >= 0 &&
+                   (SweptGapBound(radius, halfSegment, from, to, k) > skipGap ||
+                    BesideUprightCapsule(halfSegment, from, ray, k) || RisingOffBox(halfSegment, from, ray, k));
+        }
+        float radius, halfSegment;
+        btVector3 from, to, ray, inverse, shapeLo, shapeHi;
+        unsigned signs[3];
+        float lambdaMax, skipGap;
+    };
 
     // Solid colliders a character's capsule runs into (its own hierarchy excluded).
     bool CharacterBlocks(const CharacterController& mover, const Collider* c) const {
@@ -1901,39 +1961,14 @@ bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius
     lo0.setMin(lo1);
     hi0.setMax(hi1);
     if (w.scope.mover == &mover && w.scope.Holds(lo0, hi0)) {
-        // What the broadphase hands the sweep: the volumes its ray, widened by the capsule's
-        // box, passes through (the test Bullet's sweep makes, so the same ones).
-        const btVector3 ray = end.getOrigin() - start.getOrigin();
-        const btVector3 dir = ray.fuzzyZero() ? btVector3(0, 0, 0) : ray.normalized();
-        btVector3 inverse;
-        unsigned signs[3];
-        for (int i = 0; i < 3; ++i) {
-            inverse[i] = dir[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : 1.f / dir[i];
-            signs[i] = inverse[i] < 0.f;
-        }
-        const float lambdaMax = dir.dot(ray);
-        btVector3 shapeLo, shapeHi;
-        Impl::CapsuleBounds(radius, halfSegment, glm::vec3(0.f), shapeLo, shapeHi);
-        // Bullet's test reports a hit only once its distance query finds the shapes within a
-        // millimetre, and that query never reads a gap much below the real one (its points
-        // lie on the shapes; the box it sees is rounded inside the real box). A candidate
-        // this much further off than that, over the whole motion, is left untested; the
-        // margin is wide against float rounding at the coordinates of the move.
-        const btVector3 absFrom = start.getOrigin().absolute();
-        const float skipGap = 0.02f + 1e-5f * std::max({absFrom.x(), absFrom.y(), absFrom.z()});
-        for (const Impl::CharacterScope::Candidate& k : w.scope.candidates) {
+        const Impl::ScopeSweep sweep(radius, halfSegment, start.getOrigin(), end.getOrigin());
+        const btVector3& ray = sweep.ray;
+        for (Impl::CharacterScope::Candidate& k : w.scope.candidates) {
             if (cb.m_closestHitFraction == 0.f) break; // nothing comes before a hit at the start
-            const btVector3 bounds[2] = {k.min - shapeHi, k.max - shapeLo};
-            btScalar tmin = 1.f;
-            if (!btRayAabb2(start.getOrigin(), inverse, signs, bounds, tmin, 0.f, lambdaMax)) continue;
+            if (!sweep.Passes(k)) continue;
             // A test that cannot report anything the sweep keeps is not made (nor kept).
-            if (k.object->getUserIndex() == kStandaloneObject &&
-                (Impl::SweptGapBound(radius, halfSegment, start.getOrigin(), end.getOrigin(), *k.object) > skipGap ||
-                 Impl::BesideUprightCapsule(halfSegment, start.getOrigin(), ray, *k.object) ||
-                 Impl::RisingOffBox(halfSegment, start.getOrigin(), ray, *k.object)))
-                continue;
-            if (!exactNormal && k.object->getUserIndex() == kStandaloneObject &&
-                Impl::RestingOnBox(radius, halfSegment, start.getOrigin(), ray, *k.object)) {
+            if (sweep.ReportsNothing(k)) continue;
+            if (!exactNormal && Impl::RestingOnBox(radius, halfSegment, start.getOrigin(), ray, k)) {
                 // Bullet's test would stop at the start with a normal straight up to rounding.
                 btVector3 up(0, 1, 0), point = start.getOrigin() - btVector3(0, halfSegment + radius, 0);
                 btCollisionWorld::LocalConvexResult r(k.object, nullptr, up, point, 0.f);
@@ -1954,6 +1989,27 @@ bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius
     hit.normal = cb.normal;
     hit.point = cb.point;
     hit.collider = cb.collider;
+    return true;
+}
+
+bool PhysicsWorld::CharacterDropLandsFlat(const CharacterController& mover, float radius, float halfSegment,
+                                          const glm::vec3& from, const glm::vec3& to) {
+    Impl& w = *impl_;
+    if (w.scope.mover != &mover || from.x != to.x || from.z != to.z || !(to.y < from.y)) return false;
+    btVector3 lo0, hi0, lo1, hi1;
+    Impl::CapsuleBounds(radius, halfSegment, from, lo0, hi0);
+    Impl::CapsuleBounds(radius, halfSegment, to, lo1, hi1);
+    lo0.setMin(lo1);
+    hi0.setMax(hi1);
+    if (!w.scope.Holds(lo0, hi0)) return false;
+    // Every object the sweep would test either reports nothing it keeps, or lies under the
+    // capsule's axis, where Bullet's test meets the top face with a normal straight up to
+    // rounding: the first hit kept, if any, is such a one.
+    const Impl::ScopeSweep sweep(radius, halfSegment, ToBt(from), ToBt(to));
+    for (Impl::CharacterScope::Candidate& k : w.scope.candidates) {
+        if (!sweep.Passes(k) || sweep.ReportsNothing(k)) continue;
+        if (!Impl::OverBoxTop(halfSegment, sweep.from, k)) return false;
+    }
     return true;
 }
 

@@ -62,6 +62,11 @@ public:
     // (Bullet's differs from it by rounding only).
     bool SweepCharacter(const CharacterController& mover, float radius, float halfSegment, const glm::vec3& from,
                         const glm::vec3& to, SweepHit& hit, bool exactNormal = true);
+    // A straight-down sweep from `from` to `to` (the same x and z) provably stops, if it meets
+    // anything, on the flat top of an unrotated box, so with a normal any slope limit walks on.
+    // False when only the sweep itself can tell.
+    bool CharacterDropLandsFlat(const CharacterController& mover, float radius, float halfSegment,
+                                const glm::vec3& from, const glm::vec3& to);
     // Normal of the first solid face the character may stand on along the segment, if any.
     bool RaycastCharacter(const CharacterController& mover, const glm::vec3& from, const glm::vec3& to,
                           glm::vec3& normal);
