@@ -558,6 +558,75 @@ TEST(NavMeshWorld, SettledAgentsLeftOutOfTheUpdateMoveExactlyAsUpdatedOnes) {
     EXPECT_LT(Horizontal(leftOut.world.Position(leftOut.ids[0]), {3, 0, 3}), 1.0f);
 }
 
+// Agents standing still on a path (stopped ones, one of them on a partial path that the crowd
+// re-plans now and then) are left out of the update between the crowd's timed passes over their
+// paths; everything an agent reports stays exactly as when every agent is updated.
+TEST(NavMeshWorld, AgentsAtRestOnAPathLeftOutOfTheUpdateReportExactlyAsUpdatedOnes) {
+    struct Run {
+        NavMeshWorld world;
+        std::vector<NavAgentId> ids;
+        int settled = 0;
+    };
+    auto setUp = [](Run& run) {
+        NavMeshSourceGeometry g = OpenFloor(40.0f);
+        g.AddFloor(44.0f, 0.0f, 54.0f, 40.0f, 0.0f);  // an island no path reaches
+        // Pillars make many polygons, so the crowd's search for the island takes several updates.
+        for (float x = 2.0f; x < 40.0f; x += 4.0f)
+            for (float z = 18.0f; z < 40.0f; z += 4.0f) g.AddBox(glm::vec3(x, 1.0f, z), glm::vec3(0.5f, 1.0f, 0.5f), false);
+        ASSERT_TRUE(run.world.Build(g));
+        NavAgentParams walker;
+        walker.obstacleAvoidanceType = ObstacleAvoidanceType::NoObstacleAvoidance;
+        run.ids.push_back(run.world.AddAgent({3, 0, 10}, walker));
+        const NavAgentId complete = run.world.AddAgent({30, 0, 10});
+        run.world.SetDestination(complete, {28, 0, 36});
+        run.world.SetStopped(complete, true);
+        const NavAgentId partial = run.world.AddAgent({38, 0, 20});
+        run.world.SetDestination(partial, {48, 0, 20});
+        run.world.SetStopped(partial, true);
+        const NavAgentId walksThenStops = run.world.AddAgent({20, 0, 36});
+        run.world.SetDestination(walksThenStops, {4, 0, 36});
+        run.ids.insert(run.ids.end(), {complete, partial, walksThenStops});
+    };
+    Run leftOut, updated;
+    setUp(leftOut);
+    setUp(updated);
+    int replanning = 0;
+    for (int frame = 0; frame < 60 * 30; ++frame) {
+        for (Run* run : {&leftOut, &updated}) {
+            NavMeshWorld& w = run->world;
+            if (frame == 60) w.SetDestination(run->ids[0], {37, 0, 10.2f});
+            if (frame == 60 * 12) w.SetDestination(run->ids[0], {3, 0, 3});
+            if (frame == 60 * 2) w.SetStopped(run->ids[3], true);
+            if (frame == 60 * 20) w.SetStopped(run->ids[3], false);
+            if (run == &updated) w.RemoveAgent(w.AddAgent({39, 0, 39}));
+            w.Update(kDt);
+            run->settled += w.SettledInLastUpdate();
+        }
+        for (size_t i = 0; i < leftOut.ids.size(); ++i) {
+            const NavMeshWorld& a = leftOut.world;
+            const NavMeshWorld& b = updated.world;
+            const NavAgentId ia = leftOut.ids[i];
+            const NavAgentId ib = updated.ids[i];
+            ASSERT_EQ(a.Position(ia), b.Position(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.Velocity(ia), b.Velocity(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.DesiredVelocity(ia), b.DesiredVelocity(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.SteeringTarget(ia), b.SteeringTarget(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.RemainingDistance(ia), b.RemainingDistance(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.HasPath(ia), b.HasPath(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.PathPending(ia), b.PathPending(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.PathStatus(ia), b.PathStatus(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.PathCorners(ia), b.PathCorners(ib)) << frame << " agent " << i;
+        }
+        if (leftOut.world.PathPending(leftOut.ids[2])) ++replanning;
+    }
+    EXPECT_GT(replanning, 0);       // the crowd re-planned the partial path while it stood
+    EXPECT_GT(leftOut.settled, 0);  // every agent has a path, so these were the ones at rest on it
+    EXPECT_EQ(updated.settled, 0);
+    EXPECT_EQ(leftOut.world.PathStatus(leftOut.ids[2]), NavMeshPathStatus::PathPartial);
+    EXPECT_TRUE(leftOut.world.HasPath(leftOut.ids[1]));
+    EXPECT_LT(Horizontal(leftOut.world.Position(leftOut.ids[3]), {4, 0, 36}), 1.0f);  // walked on once let go
+}
+
 TEST(NavMeshWorld, BuildsALargeLevel) {
     // A 200 x 200 m level with a grid of pillars and a raised platform reached by a ramp.
     NavMeshSourceGeometry g;

@@ -84,17 +84,42 @@ void CaptureState(const dtCrowdAgent& ag, std::vector<unsigned char>& out) {
     if (polys) std::memcpy(out.data() + sizeof(dtCrowdAgent), ag.corridor.getPath(), polys);
 }
 
-// Whether the agent's crowd state is byte for byte the captured one, but for the time since its
-// last re-plan (which every crowd update advances by dt).
+// Whether the agent's crowd state is byte for byte the captured one, but for its two timers
+// (since its last re-plan and since its corridor was last optimized), which crowd updates advance.
 bool SameState(const dtCrowdAgent& ag, const std::vector<unsigned char>& state) {
     const size_t polys = static_cast<size_t>(std::max(0, ag.corridor.getPathCount())) * sizeof(dtPolyRef);
     if (state.size() != sizeof(dtCrowdAgent) + polys) return false;
     const auto* bytes = reinterpret_cast<const unsigned char*>(&ag);
-    const size_t skip = static_cast<size_t>(reinterpret_cast<const unsigned char*>(&ag.targetReplanTime) - bytes);
-    const size_t rest = skip + sizeof(ag.targetReplanTime);
-    return std::memcmp(bytes, state.data(), skip) == 0 &&
-           std::memcmp(bytes + rest, state.data() + rest, sizeof(dtCrowdAgent) - rest) == 0 &&
+    const size_t topo = static_cast<size_t>(reinterpret_cast<const unsigned char*>(&ag.topologyOptTime) - bytes);
+    const size_t replan = static_cast<size_t>(reinterpret_cast<const unsigned char*>(&ag.targetReplanTime) - bytes);
+    const size_t afterTopo = topo + sizeof(ag.topologyOptTime);
+    const size_t afterReplan = replan + sizeof(ag.targetReplanTime);
+    return std::memcmp(bytes, state.data(), topo) == 0 &&
+           std::memcmp(bytes + afterTopo, state.data() + afterTopo, replan - afterTopo) == 0 &&
+           std::memcmp(bytes + afterReplan, state.data() + afterReplan, sizeof(dtCrowdAgent) - afterReplan) == 0 &&
            (!polys || std::memcmp(ag.corridor.getPath(), state.data() + sizeof(dtCrowdAgent), polys) == 0);
+}
+
+// An agent whose state a crowd update may leave as it found it: walking without a move target,
+// or standing still on a valid path.
+bool MaySettle(const dtCrowdAgent& ag) {
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING) return false;
+    if (ag.targetState == DT_CROWDAGENT_TARGET_NONE) return true;
+    return ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.vel[0] == 0.0f && ag.vel[1] == 0.0f &&
+           ag.vel[2] == 0.0f;
+}
+
+// Whether the crowd's timers make its next update (by dt) act on an agent on a valid path: the
+// corridor's periodic optimization, or the re-plan of a partial path near its end.
+constexpr float kTopologyOptimizeInterval = 0.5f;  // DetourCrowd's, seconds
+constexpr float kPartialReplanDelay = 1.0f;        // DetourCrowd's, seconds
+constexpr int kReplanLookahead = 10;               // DetourCrowd's, polygons
+bool TimersDue(const dtCrowdAgent& ag, float dt) {
+    if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) return false;
+    if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO) && ag.topologyOptTime + dt >= kTopologyOptimizeInterval)
+        return true;
+    return ag.targetReplanTime + dt > kPartialReplanDelay && ag.corridor.getPathCount() < kReplanLookahead &&
+           ag.corridor.getLastPoly() != ag.targetRef;
 }
 
 } // namespace
@@ -651,10 +676,11 @@ void NavMeshWorld::RefreshState(Agent& agent) {
 
 // DetourCrowd's update of an agent is a function of the agent's own state, of the agents it finds
 // in the crowd's proximity grid around it, of dt and of the (unchanging) mesh. An agent without a
-// move target that the last update (at the same dt) left byte for byte as it found it, and that
-// nothing has touched since, would be left as it is again, but for the time since its last
-// re-plan, when every agent it could find in the grid is such an agent too, none came or went
-// and the crowd's filters are the same.
+// move target, or at rest on a valid path, that the last update (at the same dt) left byte for
+// byte as it found it, and that nothing has touched since, would be left as it is again, but for
+// its timers, when every agent it could find in the grid is such an agent too, none came or went,
+// the crowd's filters are the same and no timer of its falls due (a due one makes the update
+// optimize or re-plan its path).
 // Such agents are left out of the update, which the others cannot tell: they are not within reach
 // of any agent the update moves. The proximity grid's item pool holds four cells per agent, so an
 // agent is never dropped from it while no agent is wider than a cell.
@@ -672,9 +698,8 @@ void NavMeshWorld::SettledAgents(float dt) {
         if (!(2.0f * ag->params.radius <= cell)) return;
         range = std::max(range, ag->params.collisionQueryRange);
         radius = std::max(radius, ag->params.radius);
-        agent.skipped = agent.lastStateValid && agent.lastUpdateChangedNothing &&
-                        ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_NONE &&
-                        SameState(*ag, agent.lastState);
+        agent.skipped = agent.lastStateValid && agent.lastUpdateChangedNothing && MaySettle(*ag) &&
+                        !TimersDue(*ag, dt) && SameState(*ag, agent.lastState);
         if (agent.skipped) ++settled;
     }
     if (settled == 0) return;
@@ -686,19 +711,18 @@ void NavMeshWorld::SettledAgents(float dt) {
     };
     // An agent near one the update may move (where it is now or where the last update found it)
     // is updated too, and so on outwards.
-    for (bool dropped = true; dropped;) {
-        dropped = false;
-        for (Agent* agentPtr : live_) {
-            Agent& agent = *agentPtr;
-            if (!agent.skipped) continue;
-            const glm::vec3 at = V(crowd_->getAgent(agent.crowdIndex)->npos);
-            for (const Agent* other : live_) {
-                if (other->skipped) continue;
-                if (near(at, V(crowd_->getAgent(other->crowdIndex)->npos)) || near(at, other->lastGridPosition)) {
-                    agent.skipped = false;
-                    dropped = true;
-                    break;
-                }
+    updated_.clear();
+    for (Agent* agent : live_)
+        if (!agent->skipped) updated_.push_back(agent);
+    for (size_t next = 0; next < updated_.size(); ++next) {
+        const Agent& other = *updated_[next];
+        const glm::vec3 otherAt = V(crowd_->getAgent(other.crowdIndex)->npos);
+        for (Agent* agent : live_) {
+            if (!agent->skipped) continue;
+            const glm::vec3 at = V(crowd_->getAgent(agent->crowdIndex)->npos);
+            if (near(at, otherAt) || near(at, other.lastGridPosition)) {
+                agent->skipped = false;
+                updated_.push_back(agent);
             }
         }
     }
@@ -749,7 +773,7 @@ void NavMeshWorld::Update(float dt) {
         agent.lastGridPosition = V(ag->npos);
         if (agent.skipped) {
             ag->active = false;
-        } else if (ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_NONE) {
+        } else if (MaySettle(*ag)) {
             CaptureState(*ag, agent.lastState);
             agent.lastStateValid = true;
         } else {
@@ -762,6 +786,8 @@ void NavMeshWorld::Update(float dt) {
         dtCrowdAgent* ag = crowd_->getEditableAgent(agent->crowdIndex);
         ag->active = true;
         ag->targetReplanTime += dt;
+        if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && (ag->params.updateFlags & DT_CROWD_OPTIMIZE_TOPO))
+            ag->topologyOptTime += dt;
     }
     for (Agent* agentPtr : live_) {
         Agent& agent = *agentPtr;
@@ -770,7 +796,7 @@ void NavMeshWorld::Update(float dt) {
             agent.lastUpdateChangedNothing = SameState(*ag, agent.lastState);
             CaptureState(*ag, agent.lastState);
         }
-        agent.remainingKnown = false;
+        if (!agent.skipped) agent.remainingKnown = false;  // a skipped agent's path is as it was
         RefreshState(agent);
     }
     lastDt_ = dt;

@@ -281,6 +281,7 @@ private:
     float lastDt_ = -1.0f;            // dt of the last crowd update
     bool crowdChanged_ = false;       // an agent removed, the crowd remade or its filters changed
     std::vector<Agent*> skipped_;     // scratch of Update
+    std::vector<Agent*> updated_;     // scratch of SettledAgents
 };
 
 } // namespace engine
