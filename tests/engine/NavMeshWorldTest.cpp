@@ -572,7 +572,8 @@ TEST(NavMeshWorld, AgentsAtRestOnAPathLeftOutOfTheUpdateReportExactlyAsUpdatedOn
         g.AddFloor(44.0f, 0.0f, 54.0f, 40.0f, 0.0f);  // an island no path reaches
         // Pillars make many polygons, so the crowd's search for the island takes several updates.
         for (float x = 2.0f; x < 40.0f; x += 4.0f)
-            for (float z = 18.0f; z < 40.0f; z += 4.0f) g.AddBox(glm::vec3(x, 1.0f, z), glm::vec3(0.5f, 1.0f, 0.5f), false);
+            for (float z = 2.0f; z < 40.0f; z += 4.0f)
+                if (z != 10.0f) g.AddBox(glm::vec3(x, 1.0f, z), glm::vec3(0.5f, 1.0f, 0.5f), false);
         ASSERT_TRUE(run.world.Build(g));
         NavAgentParams walker;
         walker.obstacleAvoidanceType = ObstacleAvoidanceType::NoObstacleAvoidance;
@@ -585,15 +586,24 @@ TEST(NavMeshWorld, AgentsAtRestOnAPathLeftOutOfTheUpdateReportExactlyAsUpdatedOn
         run.world.SetStopped(partial, true);
         const NavAgentId walksThenStops = run.world.AddAgent({20, 0, 36});
         run.world.SetDestination(walksThenStops, {4, 0, 36});
-        run.ids.insert(run.ids.end(), {complete, partial, walksThenStops});
+        const NavAgentId laterPartial = run.world.AddAgent({38, 0, 28});  // its re-plans come later
+        run.world.SetStopped(laterPartial, true);
+        run.ids.insert(run.ids.end(), {complete, partial, walksThenStops, laterPartial});
     };
     Run leftOut, updated;
     setUp(leftOut);
     setUp(updated);
     int replanning = 0;
+    int crowdLeftOut = 0;
+    bool dropped = false;
     for (int frame = 0; frame < 60 * 30; ++frame) {
+        // Once all stand, one agent lets go of a path request the crowd is still searching.
+        const bool drop = !dropped && frame > 60 * 26 && leftOut.world.PathPending(leftOut.ids[2]);
+        dropped = dropped || drop;
         for (Run* run : {&leftOut, &updated}) {
             NavMeshWorld& w = run->world;
+            if (frame == 9) w.SetDestination(run->ids[4], {48, 0, 30});
+            if (drop) w.ResetPath(run->ids[2]);
             if (frame == 60) w.SetDestination(run->ids[0], {37, 0, 10.2f});
             if (frame == 60 * 12) w.SetDestination(run->ids[0], {3, 0, 3});
             if (frame == 60 * 2) w.SetStopped(run->ids[3], true);
@@ -618,11 +628,14 @@ TEST(NavMeshWorld, AgentsAtRestOnAPathLeftOutOfTheUpdateReportExactlyAsUpdatedOn
             ASSERT_EQ(a.PathCorners(ia), b.PathCorners(ib)) << frame << " agent " << i;
         }
         if (leftOut.world.PathPending(leftOut.ids[2])) ++replanning;
+        if (!leftOut.world.CrowdRanInLastUpdate()) ++crowdLeftOut;
     }
+    EXPECT_TRUE(dropped);
     EXPECT_GT(replanning, 0);       // the crowd re-planned the partial path while it stood
+    EXPECT_GT(crowdLeftOut, 0);     // and between such passes no crowd update was needed at all
     EXPECT_GT(leftOut.settled, 0);  // every agent has a path, so these were the ones at rest on it
     EXPECT_EQ(updated.settled, 0);
-    EXPECT_EQ(leftOut.world.PathStatus(leftOut.ids[2]), NavMeshPathStatus::PathPartial);
+    EXPECT_EQ(leftOut.world.PathStatus(leftOut.ids[4]), NavMeshPathStatus::PathPartial);
     EXPECT_TRUE(leftOut.world.HasPath(leftOut.ids[1]));
     EXPECT_LT(Horizontal(leftOut.world.Position(leftOut.ids[3]), {4, 0, 36}), 1.0f);  // walked on once let go
 }

@@ -730,7 +730,10 @@ void NavMeshWorld::SettledAgents(float dt) {
         if (agent->skipped) skipped_.push_back(agent);
 }
 
+bool NavMeshWorld::PathQueueIdle() const { return openRequests_.empty() && quietUpdates_ >= 4; }
+
 void NavMeshWorld::Update(float dt) {
+    crowdRan_ = false;
     if (!crowd_ || !(dt >= 0.0f) || !std::isfinite(dt)) return;
     // Destinations set since the last update get their paths now (also while time is frozen).
     for (Agent* agent : live_)
@@ -780,7 +783,11 @@ void NavMeshWorld::Update(float dt) {
             agent.lastStateValid = false;
         }
     }
-    crowd_->update(dt, nullptr);
+    // With every agent left out, the crowd update would only advance its path queue: an empty
+    // queue stays empty (its round-robin start moves by whole turns), so the update is not needed.
+    const bool crowdUpdates = skipped_.size() != live_.size() || !PathQueueIdle();
+    if (crowdUpdates) crowd_->update(dt, nullptr);
+    crowdRan_ = crowdUpdates;
     for (Agent* agent : skipped_) {
         // What the update does to such an agent.
         dtCrowdAgent* ag = crowd_->getEditableAgent(agent->crowdIndex);
@@ -789,15 +796,35 @@ void NavMeshWorld::Update(float dt) {
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && (ag->params.updateFlags & DT_CROWD_OPTIMIZE_TOPO))
             ag->topologyOptTime += dt;
     }
+    bool requesting = false;
     for (Agent* agentPtr : live_) {
         Agent& agent = *agentPtr;
+        const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex);
         if (agent.lastStateValid && !agent.skipped) {
-            const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex);
             agent.lastUpdateChangedNothing = SameState(*ag, agent.lastState);
             CaptureState(*ag, agent.lastState);
         }
+        if (ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
+            requesting = true;  // a request on its way through the queue, or one it failed
+            if (ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH &&
+                std::find(openRequests_.begin(), openRequests_.end(), ag->targetPathqRef) == openRequests_.end())
+                openRequests_.push_back(ag->targetPathqRef);
+        }
         if (!agent.skipped) agent.remainingKnown = false;  // a skipped agent's path is as it was
         RefreshState(agent);
+    }
+    if (crowdUpdates) {
+        // A request stays in the queue while it is searched, also for an agent that let it go; a
+        // finished one that no agent reads is dropped by the third update after the one that
+        // finished it, so four quiet updates leave the queue empty.
+        const dtPathQueue* queue = crowd_->getPathQueue();
+        openRequests_.erase(std::remove_if(openRequests_.begin(), openRequests_.end(),
+                                           [queue](dtPathQueueRef ref) {
+                                               const dtStatus status = queue->getRequestStatus(ref);
+                                               return status != 0 && !dtStatusInProgress(status);
+                                           }),
+                            openRequests_.end());
+        quietUpdates_ = requesting || !openRequests_.empty() ? 0 : quietUpdates_ + 1;
     }
     lastDt_ = dt;
     crowdChanged_ = false;
