@@ -640,6 +640,54 @@ TEST(NavMeshWorld, AgentsAtRestOnAPathLeftOutOfTheUpdateReportExactlyAsUpdatedOn
     EXPECT_LT(Horizontal(leftOut.world.Position(leftOut.ids[3]), {4, 0, 36}), 1.0f);  // walked on once let go
 }
 
+// Between updates the distance left is found only when asked or needed: agents brake and arrive
+// exactly as when it is asked after every update, and a path whose end is reached is done.
+TEST(NavMeshWorld, AgentsBrakeAndArriveAsWhenTheRemainingDistanceIsAskedEveryUpdate) {
+    struct Run {
+        NavMeshWorld world;
+        std::vector<NavAgentId> ids;
+    };
+    auto setUp = [](Run& run) {
+        ASSERT_TRUE(run.world.Build(FloorWithHole()));
+        const float speeds[] = {2.0f, 3.5f, 6.0f, 9.0f};
+        const float stops[] = {0.0f, 0.5f, 0.0f, 1.5f};
+        for (int i = 0; i < 4; ++i) {
+            NavAgentParams p;
+            p.speed = speeds[i];
+            p.acceleration = 4.0f + 4.0f * static_cast<float>(i);
+            p.stoppingDistance = stops[i];
+            p.autoBraking = i != 2;
+            run.ids.push_back(run.world.AddAgent({2.0f + 5.0f * static_cast<float>(i), 0, 2}, p));
+            run.world.SetDestination(run.ids.back(), {18.0f - 5.0f * static_cast<float>(i), 0, 18});
+        }
+    };
+    Run asked, left;
+    setUp(asked);
+    setUp(left);
+    int arrivals = 0;
+    for (int frame = 0; frame < 60 * 20; ++frame) {
+        if (frame == 60 * 10)
+            for (Run* run : {&asked, &left})
+                for (NavAgentId id : run->ids) run->world.SetDestination(id, {3, 0, 3});
+        asked.world.Update(kDt);
+        left.world.Update(kDt);
+        for (size_t i = 0; i < asked.ids.size(); ++i) {
+            const NavAgentId a = asked.ids[i];
+            const NavAgentId b = left.ids[i];
+            ASSERT_EQ(asked.world.HasPath(a), left.world.HasPath(b)) << frame << " agent " << i;
+            ASSERT_EQ(asked.world.Position(a), left.world.Position(b)) << frame << " agent " << i;
+            ASSERT_EQ(asked.world.Velocity(a), left.world.Velocity(b)) << frame << " agent " << i;
+            if (asked.world.HasPath(a) && !asked.world.PathPending(a)) {
+                ASSERT_GT(asked.world.RemainingDistance(a), 0.05f) << frame << " agent " << i;  // else it is done
+            }
+            if (frame > 0 && !asked.world.HasPath(a) && !asked.world.PathPending(a)) ++arrivals;
+        }
+    }
+    EXPECT_GT(arrivals, 0);
+    for (size_t i = 0; i < asked.ids.size(); ++i)
+        EXPECT_EQ(asked.world.RemainingDistance(asked.ids[i]), left.world.RemainingDistance(left.ids[i]));
+}
+
 TEST(NavMeshWorld, BuildsALargeLevel) {
     // A 200 x 200 m level with a grid of pillars and a raised platform reached by a ramp.
     NavMeshSourceGeometry g;

@@ -32,6 +32,12 @@ constexpr float kMinBrakeSpeed = 0.05f;   // auto-braking never asks for less th
 constexpr float kBrakeFraction = 0.7f;    // auto-braking decelerates at this fraction of the acceleration
 constexpr float kMaxSlide = 1.0f;         // MoveAgent: farther than this is a jump, not a slide
 
+// Beyond this distance before its stop the braking curve asks for no less than maxSpeed (with a
+// margin for rounding).
+float NoBrakeDistance(float maxSpeed, const NavAgentParams& p) {
+    return maxSpeed * maxSpeed / (2.0f * kBrakeFraction * std::max(p.acceleration, 0.01f)) * 1.01f + 0.01f;
+}
+
 unsigned short IncludeFlags(int areaMask) {
     return static_cast<unsigned short>(static_cast<unsigned int>(areaMask) & 0xffffu);
 }
@@ -515,6 +521,7 @@ bool NavMeshWorld::MoveAgent(NavAgentId id, const glm::vec3& position) {
     agent->remainingKnown = false;
     if (ag->state == DT_CROWDAGENT_STATE_WALKING) {
         ag->corridor.movePosition(F(position), query_.get(), filter);
+        if (ag->corridor.getPathCount() >= kMaxAgentPathPolys) agent->endCornerHolds = false;
         if (dtVdist(ag->corridor.getPos(), F(position)) <= kMaxSlide) {
             dtVcopy(ag->npos, ag->corridor.getPos());
             return true;
@@ -630,6 +637,18 @@ float NavMeshWorld::Remaining(const Agent& agent) const {
     return agent.remaining;
 }
 
+// The end point of the path depends only on the corridor's last polygon and target, which moves
+// along the corridor keep, so the end corner of the crowd's last corner search (when it reached the
+// end) is where the path ends; the distance along it is at least the straight one (less a margin
+// for corners merged within 1/16384 m of the end and for rounding).
+float NavMeshWorld::RemainingAtLeast(const Agent& agent) const {
+    const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex);
+    if (!agent.endCornerHolds || ag->state != DT_CROWDAGENT_STATE_WALKING || ag->ncorners <= 0 ||
+        !(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
+        return 0.0f;
+    return dtVdist(ag->npos, &ag->cornerVerts[(ag->ncorners - 1) * 3]) * (1.0f - 1e-4f) - 1e-3f;
+}
+
 float NavMeshWorld::RemainingDistance(NavAgentId id) const {
     const Agent* agent = Find(id);
     if (!agent) return 0.0f;
@@ -655,6 +674,7 @@ void NavMeshWorld::RefreshState(Agent& agent) {
     case DT_CROWDAGENT_TARGET_VALID:
         agent.hasPath = true;
         agent.status = ag->partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+        if (!agent.remainingKnown && RemainingAtLeast(agent) > kArrivalEpsilon) break;  // surely not there yet
         if (Remaining(agent) <= kArrivalEpsilon) {
             // Reached the end of the path: the path is done.
             crowd_->resetMoveTarget(agent.crowdIndex);
@@ -746,6 +766,9 @@ void NavMeshWorld::Update(float dt) {
         const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex);
         if (agent.stopped) {
             maxSpeed = 0.0f;
+        } else if (agent.hasPath && !agent.remainingKnown &&
+                   RemainingAtLeast(agent) > p.stoppingDistance + (p.autoBraking ? NoBrakeDistance(maxSpeed, p) : 0.0f)) {
+            // So far from the path end that neither the stop nor the braking curve applies.
         } else if (agent.hasPath) {
             const float remaining = Remaining(agent);
             if (remaining <= p.stoppingDistance) {
@@ -811,6 +834,8 @@ void NavMeshWorld::Update(float dt) {
                 openRequests_.push_back(ag->targetPathqRef);
         }
         if (!agent.skipped) agent.remainingKnown = false;  // a skipped agent's path is as it was
+        // A corridor the update's move filled to its capacity may have lost polygons at its end.
+        agent.endCornerHolds = ag->corridor.getPathCount() < kMaxAgentPathPolys;
         RefreshState(agent);
     }
     if (crowdUpdates) {

@@ -245,6 +245,9 @@ private:
         bool lastStateValid = false;
         bool lastUpdateChangedNothing = false;
         glm::vec3 lastGridPosition{0.0f};  // where the last crowd update found it
+        // The end corner of the crowd's last corner search is still where the corridor ends (no
+        // move since has cut the corridor's end to make room at its start).
+        bool endCornerHolds = false;
         bool skipped = false;               // left out of the crowd update under way
     };
 
@@ -258,6 +261,7 @@ private:
     bool Snap(const glm::vec3& p, const dtQueryFilter& filter, unsigned int& ref, glm::vec3& out) const;
     float ComputeRemaining(const Agent& agent, std::vector<glm::vec3>* corners) const;
     float Remaining(const Agent& agent) const;  // ComputeRemaining, once per change
+    float RemainingAtLeast(const Agent& agent) const;  // a lower bound of Remaining, without a search
     // Agents the crowd update would provably leave as they are: marks them skipped.
     void SettledAgents(float dt);
     // Whether the crowd's path queue is surely empty.
