@@ -50,6 +50,13 @@ void RunUntil(NavMeshWorld& world, NavAgentId id, float seconds) {
 
 float Horizontal(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
+// A world and its agents, for tests that run two worlds side by side.
+struct CrowdRun {
+    NavMeshWorld world;
+    std::vector<NavAgentId> ids;
+    int settled = 0;  // agents left out of the crowd update, summed over updates
+};
+
 TEST(NavMeshWorld, BuildsAnOpenFloor) {
     NavMeshWorld world;
     ASSERT_TRUE(world.Build(OpenFloor()));
@@ -515,11 +522,7 @@ TEST(NavMeshWorld, SimulationIsDeterministic) {
 // through them, pushes them and goes again moves everyone exactly as when no agent is left out
 // (an agent removed since the last update makes the next one update every agent).
 TEST(NavMeshWorld, SettledAgentsLeftOutOfTheUpdateMoveExactlyAsUpdatedOnes) {
-    struct Run {
-        NavMeshWorld world;
-        std::vector<NavAgentId> ids;
-        int settled = 0;
-    };
+    using Run = CrowdRun;
     auto setUp = [](Run& run) {
         ASSERT_TRUE(run.world.Build(OpenFloor(40.0f)));
         NavAgentParams walker;  // one that does not steer around them, so it pushes them aside
@@ -562,11 +565,7 @@ TEST(NavMeshWorld, SettledAgentsLeftOutOfTheUpdateMoveExactlyAsUpdatedOnes) {
 // re-plans now and then) are left out of the update between the crowd's timed passes over their
 // paths; everything an agent reports stays exactly as when every agent is updated.
 TEST(NavMeshWorld, AgentsAtRestOnAPathLeftOutOfTheUpdateReportExactlyAsUpdatedOnes) {
-    struct Run {
-        NavMeshWorld world;
-        std::vector<NavAgentId> ids;
-        int settled = 0;
-    };
+    using Run = CrowdRun;
     auto setUp = [](Run& run) {
         NavMeshSourceGeometry g = OpenFloor(40.0f);
         g.AddFloor(44.0f, 0.0f, 54.0f, 40.0f, 0.0f);  // an island no path reaches
@@ -643,10 +642,7 @@ TEST(NavMeshWorld, AgentsAtRestOnAPathLeftOutOfTheUpdateReportExactlyAsUpdatedOn
 // Between updates the distance left is found only when asked or needed: agents brake and arrive
 // exactly as when it is asked after every update, and a path whose end is reached is done.
 TEST(NavMeshWorld, AgentsBrakeAndArriveAsWhenTheRemainingDistanceIsAskedEveryUpdate) {
-    struct Run {
-        NavMeshWorld world;
-        std::vector<NavAgentId> ids;
-    };
+    using Run = CrowdRun;
     auto setUp = [](Run& run) {
         ASSERT_TRUE(run.world.Build(FloorWithHole()));
         const float speeds[] = {2.0f, 3.5f, 6.0f, 9.0f};
