@@ -50,6 +50,13 @@ void RunUntil(NavMeshWorld& world, NavAgentId id, float seconds) {
 
 float Horizontal(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
+// A world and its agents, for tests that run two worlds side by side.
+struct CrowdRun {
+    NavMeshWorld world;
+    std::vector<NavAgentId> ids;
+    int settled = 0;  // agents left out of the crowd update, summed over updates
+};
+
 TEST(NavMeshWorld, BuildsAnOpenFloor) {
     NavMeshWorld world;
     ASSERT_TRUE(world.Build(OpenFloor()));
@@ -515,11 +522,7 @@ TEST(NavMeshWorld, SimulationIsDeterministic) {
 // through them, pushes them and goes again moves everyone exactly as when no agent is left out
 // (an agent removed since the last update makes the next one update every agent).
 TEST(NavMeshWorld, SettledAgentsLeftOutOfTheUpdateMoveExactlyAsUpdatedOnes) {
-    struct Run {
-        NavMeshWorld world;
-        std::vector<NavAgentId> ids;
-        int settled = 0;
-    };
+    using Run = CrowdRun;
     auto setUp = [](Run& run) {
         ASSERT_TRUE(run.world.Build(OpenFloor(40.0f)));
         NavAgentParams walker;  // one that does not steer around them, so it pushes them aside
@@ -556,6 +559,129 @@ TEST(NavMeshWorld, SettledAgentsLeftOutOfTheUpdateMoveExactlyAsUpdatedOnes) {
     EXPECT_GT(settledAtEnd, 0);     // again once they had come to rest after it
     EXPECT_EQ(updated.settled, 0);
     EXPECT_LT(Horizontal(leftOut.world.Position(leftOut.ids[0]), {3, 0, 3}), 1.0f);
+}
+
+// Agents standing still on a path (stopped ones, one of them on a partial path that the crowd
+// re-plans now and then) are left out of the update between the crowd's timed passes over their
+// paths; everything an agent reports stays exactly as when every agent is updated.
+TEST(NavMeshWorld, AgentsAtRestOnAPathLeftOutOfTheUpdateReportExactlyAsUpdatedOnes) {
+    using Run = CrowdRun;
+    auto setUp = [](Run& run) {
+        NavMeshSourceGeometry g = OpenFloor(40.0f);
+        g.AddFloor(44.0f, 0.0f, 54.0f, 40.0f, 0.0f);  // an island no path reaches
+        // Pillars make many polygons, so the crowd's search for the island takes several updates.
+        for (float x = 2.0f; x < 40.0f; x += 4.0f)
+            for (float z = 2.0f; z < 40.0f; z += 4.0f)
+                if (z != 10.0f) g.AddBox(glm::vec3(x, 1.0f, z), glm::vec3(0.5f, 1.0f, 0.5f), false);
+        ASSERT_TRUE(run.world.Build(g));
+        NavAgentParams walker;
+        walker.obstacleAvoidanceType = ObstacleAvoidanceType::NoObstacleAvoidance;
+        run.ids.push_back(run.world.AddAgent({3, 0, 10}, walker));
+        const NavAgentId complete = run.world.AddAgent({30, 0, 10});
+        run.world.SetDestination(complete, {28, 0, 36});
+        run.world.SetStopped(complete, true);
+        const NavAgentId partial = run.world.AddAgent({38, 0, 20});
+        run.world.SetDestination(partial, {48, 0, 20});
+        run.world.SetStopped(partial, true);
+        const NavAgentId walksThenStops = run.world.AddAgent({20, 0, 36});
+        run.world.SetDestination(walksThenStops, {4, 0, 36});
+        const NavAgentId laterPartial = run.world.AddAgent({38, 0, 28});  // its re-plans come later
+        run.world.SetStopped(laterPartial, true);
+        run.ids.insert(run.ids.end(), {complete, partial, walksThenStops, laterPartial});
+    };
+    Run leftOut, updated;
+    setUp(leftOut);
+    setUp(updated);
+    int replanning = 0;
+    int crowdLeftOut = 0;
+    bool dropped = false;
+    for (int frame = 0; frame < 60 * 30; ++frame) {
+        // Once all stand, one agent lets go of a path request the crowd is still searching.
+        const bool drop = !dropped && frame > 60 * 26 && leftOut.world.PathPending(leftOut.ids[2]);
+        dropped = dropped || drop;
+        for (Run* run : {&leftOut, &updated}) {
+            NavMeshWorld& w = run->world;
+            if (frame == 9) w.SetDestination(run->ids[4], {48, 0, 30});
+            if (drop) w.ResetPath(run->ids[2]);
+            if (frame == 60) w.SetDestination(run->ids[0], {37, 0, 10.2f});
+            if (frame == 60 * 12) w.SetDestination(run->ids[0], {3, 0, 3});
+            if (frame == 60 * 2) w.SetStopped(run->ids[3], true);
+            if (frame == 60 * 20) w.SetStopped(run->ids[3], false);
+            if (run == &updated) w.RemoveAgent(w.AddAgent({39, 0, 39}));
+            w.Update(kDt);
+            run->settled += w.SettledInLastUpdate();
+        }
+        for (size_t i = 0; i < leftOut.ids.size(); ++i) {
+            const NavMeshWorld& a = leftOut.world;
+            const NavMeshWorld& b = updated.world;
+            const NavAgentId ia = leftOut.ids[i];
+            const NavAgentId ib = updated.ids[i];
+            ASSERT_EQ(a.Position(ia), b.Position(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.Velocity(ia), b.Velocity(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.DesiredVelocity(ia), b.DesiredVelocity(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.SteeringTarget(ia), b.SteeringTarget(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.RemainingDistance(ia), b.RemainingDistance(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.HasPath(ia), b.HasPath(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.PathPending(ia), b.PathPending(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.PathStatus(ia), b.PathStatus(ib)) << frame << " agent " << i;
+            ASSERT_EQ(a.PathCorners(ia), b.PathCorners(ib)) << frame << " agent " << i;
+        }
+        if (leftOut.world.PathPending(leftOut.ids[2])) ++replanning;
+        if (!leftOut.world.CrowdRanInLastUpdate()) ++crowdLeftOut;
+    }
+    EXPECT_TRUE(dropped);
+    EXPECT_GT(replanning, 0);       // the crowd re-planned the partial path while it stood
+    EXPECT_GT(crowdLeftOut, 0);     // and between such passes no crowd update was needed at all
+    EXPECT_GT(leftOut.settled, 0);  // every agent has a path, so these were the ones at rest on it
+    EXPECT_EQ(updated.settled, 0);
+    EXPECT_EQ(leftOut.world.PathStatus(leftOut.ids[4]), NavMeshPathStatus::PathPartial);
+    EXPECT_TRUE(leftOut.world.HasPath(leftOut.ids[1]));
+    EXPECT_LT(Horizontal(leftOut.world.Position(leftOut.ids[3]), {4, 0, 36}), 1.0f);  // walked on once let go
+}
+
+// Between updates the distance left is found only when asked or needed: agents brake and arrive
+// exactly as when it is asked after every update, and a path whose end is reached is done.
+TEST(NavMeshWorld, AgentsBrakeAndArriveAsWhenTheRemainingDistanceIsAskedEveryUpdate) {
+    using Run = CrowdRun;
+    auto setUp = [](Run& run) {
+        ASSERT_TRUE(run.world.Build(FloorWithHole()));
+        const float speeds[] = {2.0f, 3.5f, 6.0f, 9.0f};
+        const float stops[] = {0.0f, 0.5f, 0.0f, 1.5f};
+        for (int i = 0; i < 4; ++i) {
+            NavAgentParams p;
+            p.speed = speeds[i];
+            p.acceleration = 4.0f + 4.0f * static_cast<float>(i);
+            p.stoppingDistance = stops[i];
+            p.autoBraking = i != 2;
+            run.ids.push_back(run.world.AddAgent({2.0f + 5.0f * static_cast<float>(i), 0, 2}, p));
+            run.world.SetDestination(run.ids.back(), {18.0f - 5.0f * static_cast<float>(i), 0, 18});
+        }
+    };
+    Run asked, left;
+    setUp(asked);
+    setUp(left);
+    int arrivals = 0;
+    for (int frame = 0; frame < 60 * 20; ++frame) {
+        if (frame == 60 * 10)
+            for (Run* run : {&asked, &left})
+                for (NavAgentId id : run->ids) run->world.SetDestination(id, {3, 0, 3});
+        asked.world.Update(kDt);
+        left.world.Update(kDt);
+        for (size_t i = 0; i < asked.ids.size(); ++i) {
+            const NavAgentId a = asked.ids[i];
+            const NavAgentId b = left.ids[i];
+            ASSERT_EQ(asked.world.HasPath(a), left.world.HasPath(b)) << frame << " agent " << i;
+            ASSERT_EQ(asked.world.Position(a), left.world.Position(b)) << frame << " agent " << i;
+            ASSERT_EQ(asked.world.Velocity(a), left.world.Velocity(b)) << frame << " agent " << i;
+            if (asked.world.HasPath(a) && !asked.world.PathPending(a)) {
+                ASSERT_GT(asked.world.RemainingDistance(a), 0.05f) << frame << " agent " << i;  // else it is done
+            }
+            if (frame > 0 && !asked.world.HasPath(a) && !asked.world.PathPending(a)) ++arrivals;
+        }
+    }
+    EXPECT_GT(arrivals, 0);
+    for (size_t i = 0; i < asked.ids.size(); ++i)
+        EXPECT_EQ(asked.world.RemainingDistance(asked.ids[i]), left.world.RemainingDistance(left.ids[i]));
 }
 
 TEST(NavMeshWorld, BuildsALargeLevel) {

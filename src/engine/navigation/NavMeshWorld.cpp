@@ -32,6 +32,12 @@ constexpr float kMinBrakeSpeed = 0.05f;   // auto-braking never asks for less th
 constexpr float kBrakeFraction = 0.7f;    // auto-braking decelerates at this fraction of the acceleration
 constexpr float kMaxSlide = 1.0f;         // MoveAgent: farther than this is a jump, not a slide
 
+// Beyond this distance before its stop the braking curve asks for no less than maxSpeed (with a
+// margin for rounding).
+float NoBrakeDistance(float maxSpeed, const NavAgentParams& p) {
+    return maxSpeed * maxSpeed / (2.0f * kBrakeFraction * std::max(p.acceleration, 0.01f)) * 1.01f + 0.01f;
+}
+
 unsigned short IncludeFlags(int areaMask) {
     return static_cast<unsigned short>(static_cast<unsigned int>(areaMask) & 0xffffu);
 }
@@ -84,17 +90,42 @@ void CaptureState(const dtCrowdAgent& ag, std::vector<unsigned char>& out) {
     if (polys) std::memcpy(out.data() + sizeof(dtCrowdAgent), ag.corridor.getPath(), polys);
 }
 
-// Whether the agent's crowd state is byte for byte the captured one, but for the time since its
-// last re-plan (which every crowd update advances by dt).
+// Whether the agent's crowd state is byte for byte the captured one, but for its two timers
+// (since its last re-plan and since its corridor was last optimized), which crowd updates advance.
 bool SameState(const dtCrowdAgent& ag, const std::vector<unsigned char>& state) {
     const size_t polys = static_cast<size_t>(std::max(0, ag.corridor.getPathCount())) * sizeof(dtPolyRef);
     if (state.size() != sizeof(dtCrowdAgent) + polys) return false;
     const auto* bytes = reinterpret_cast<const unsigned char*>(&ag);
-    const size_t skip = static_cast<size_t>(reinterpret_cast<const unsigned char*>(&ag.targetReplanTime) - bytes);
-    const size_t rest = skip + sizeof(ag.targetReplanTime);
-    return std::memcmp(bytes, state.data(), skip) == 0 &&
-           std::memcmp(bytes + rest, state.data() + rest, sizeof(dtCrowdAgent) - rest) == 0 &&
+    const size_t topo = static_cast<size_t>(reinterpret_cast<const unsigned char*>(&ag.topologyOptTime) - bytes);
+    const size_t replan = static_cast<size_t>(reinterpret_cast<const unsigned char*>(&ag.targetReplanTime) - bytes);
+    const size_t afterTopo = topo + sizeof(ag.topologyOptTime);
+    const size_t afterReplan = replan + sizeof(ag.targetReplanTime);
+    return std::memcmp(bytes, state.data(), topo) == 0 &&
+           std::memcmp(bytes + afterTopo, state.data() + afterTopo, replan - afterTopo) == 0 &&
+           std::memcmp(bytes + afterReplan, state.data() + afterReplan, sizeof(dtCrowdAgent) - afterReplan) == 0 &&
            (!polys || std::memcmp(ag.corridor.getPath(), state.data() + sizeof(dtCrowdAgent), polys) == 0);
+}
+
+// An agent whose state a crowd update may leave as it found it: walking without a move target,
+// or standing still on a valid path.
+bool MaySettle(const dtCrowdAgent& ag) {
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING) return false;
+    if (ag.targetState == DT_CROWDAGENT_TARGET_NONE) return true;
+    return ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.vel[0] == 0.0f && ag.vel[1] == 0.0f &&
+           ag.vel[2] == 0.0f;
+}
+
+// Whether the crowd's timers make its next update (by dt) act on an agent on a valid path: the
+// corridor's periodic optimization, or the re-plan of a partial path near its end.
+constexpr float kTopologyOptimizeInterval = 0.5f;  // DetourCrowd's, seconds
+constexpr float kPartialReplanDelay = 1.0f;        // DetourCrowd's, seconds
+constexpr int kReplanLookahead = 10;               // DetourCrowd's, polygons
+bool TimersDue(const dtCrowdAgent& ag, float dt) {
+    if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) return false;
+    if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO) && ag.topologyOptTime + dt >= kTopologyOptimizeInterval)
+        return true;
+    return ag.targetReplanTime + dt > kPartialReplanDelay && ag.corridor.getPathCount() < kReplanLookahead &&
+           ag.corridor.getLastPoly() != ag.targetRef;
 }
 
 } // namespace
@@ -490,6 +521,7 @@ bool NavMeshWorld::MoveAgent(NavAgentId id, const glm::vec3& position) {
     agent->remainingKnown = false;
     if (ag->state == DT_CROWDAGENT_STATE_WALKING) {
         ag->corridor.movePosition(F(position), query_.get(), filter);
+        if (ag->corridor.getPathCount() >= kMaxAgentPathPolys) agent->endCornerHolds = false;
         if (dtVdist(ag->corridor.getPos(), F(position)) <= kMaxSlide) {
             dtVcopy(ag->npos, ag->corridor.getPos());
             return true;
@@ -605,6 +637,18 @@ float NavMeshWorld::Remaining(const Agent& agent) const {
     return agent.remaining;
 }
 
+// The end point of the path depends only on the corridor's last polygon and target, which moves
+// along the corridor keep, so the end corner of the crowd's last corner search (when it reached the
+// end) is where the path ends; the distance along it is at least the straight one (less a margin
+// for corners merged within 1/16384 m of the end and for rounding).
+float NavMeshWorld::RemainingAtLeast(const Agent& agent) const {
+    const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex);
+    if (!agent.endCornerHolds || ag->state != DT_CROWDAGENT_STATE_WALKING || ag->ncorners <= 0 ||
+        !(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
+        return 0.0f;
+    return dtVdist(ag->npos, &ag->cornerVerts[(ag->ncorners - 1) * 3]) * (1.0f - 1e-4f) - 1e-3f;
+}
+
 float NavMeshWorld::RemainingDistance(NavAgentId id) const {
     const Agent* agent = Find(id);
     if (!agent) return 0.0f;
@@ -630,6 +674,7 @@ void NavMeshWorld::RefreshState(Agent& agent) {
     case DT_CROWDAGENT_TARGET_VALID:
         agent.hasPath = true;
         agent.status = ag->partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+        if (!agent.remainingKnown && RemainingAtLeast(agent) > kArrivalEpsilon) break;  // surely not there yet
         if (Remaining(agent) <= kArrivalEpsilon) {
             // Reached the end of the path: the path is done.
             crowd_->resetMoveTarget(agent.crowdIndex);
@@ -651,10 +696,11 @@ void NavMeshWorld::RefreshState(Agent& agent) {
 
 // DetourCrowd's update of an agent is a function of the agent's own state, of the agents it finds
 // in the crowd's proximity grid around it, of dt and of the (unchanging) mesh. An agent without a
-// move target that the last update (at the same dt) left byte for byte as it found it, and that
-// nothing has touched since, would be left as it is again, but for the time since its last
-// re-plan, when every agent it could find in the grid is such an agent too, none came or went
-// and the crowd's filters are the same.
+// move target, or at rest on a valid path, that the last update (at the same dt) left byte for
+// byte as it found it, and that nothing has touched since, would be left as it is again, but for
+// its timers, when every agent it could find in the grid is such an agent too, none came or went,
+// the crowd's filters are the same and no timer of its falls due (a due one makes the update
+// optimize or re-plan its path).
 // Such agents are left out of the update, which the others cannot tell: they are not within reach
 // of any agent the update moves. The proximity grid's item pool holds four cells per agent, so an
 // agent is never dropped from it while no agent is wider than a cell.
@@ -672,9 +718,8 @@ void NavMeshWorld::SettledAgents(float dt) {
         if (!(2.0f * ag->params.radius <= cell)) return;
         range = std::max(range, ag->params.collisionQueryRange);
         radius = std::max(radius, ag->params.radius);
-        agent.skipped = agent.lastStateValid && agent.lastUpdateChangedNothing &&
-                        ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_NONE &&
-                        SameState(*ag, agent.lastState);
+        agent.skipped = agent.lastStateValid && agent.lastUpdateChangedNothing && MaySettle(*ag) &&
+                        !TimersDue(*ag, dt) && SameState(*ag, agent.lastState);
         if (agent.skipped) ++settled;
     }
     if (settled == 0) return;
@@ -686,19 +731,18 @@ void NavMeshWorld::SettledAgents(float dt) {
     };
     // An agent near one the update may move (where it is now or where the last update found it)
     // is updated too, and so on outwards.
-    for (bool dropped = true; dropped;) {
-        dropped = false;
-        for (Agent* agentPtr : live_) {
-            Agent& agent = *agentPtr;
-            if (!agent.skipped) continue;
-            const glm::vec3 at = V(crowd_->getAgent(agent.crowdIndex)->npos);
-            for (const Agent* other : live_) {
-                if (other->skipped) continue;
-                if (near(at, V(crowd_->getAgent(other->crowdIndex)->npos)) || near(at, other->lastGridPosition)) {
-                    agent.skipped = false;
-                    dropped = true;
-                    break;
-                }
+    updated_.clear();
+    for (Agent* agent : live_)
+        if (!agent->skipped) updated_.push_back(agent);
+    for (size_t next = 0; next < updated_.size(); ++next) {
+        const Agent& other = *updated_[next];
+        const glm::vec3 otherAt = V(crowd_->getAgent(other.crowdIndex)->npos);
+        for (Agent* agent : live_) {
+            if (!agent->skipped) continue;
+            const glm::vec3 at = V(crowd_->getAgent(agent->crowdIndex)->npos);
+            if (near(at, otherAt) || near(at, other.lastGridPosition)) {
+                agent->skipped = false;
+                updated_.push_back(agent);
             }
         }
     }
@@ -706,7 +750,10 @@ void NavMeshWorld::SettledAgents(float dt) {
         if (agent->skipped) skipped_.push_back(agent);
 }
 
+bool NavMeshWorld::PathQueueIdle() const { return openRequests_.empty() && quietUpdates_ >= 4; }
+
 void NavMeshWorld::Update(float dt) {
+    crowdRan_ = false;
     if (!crowd_ || !(dt >= 0.0f) || !std::isfinite(dt)) return;
     // Destinations set since the last update get their paths now (also while time is frozen).
     for (Agent* agent : live_)
@@ -719,6 +766,9 @@ void NavMeshWorld::Update(float dt) {
         const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex);
         if (agent.stopped) {
             maxSpeed = 0.0f;
+        } else if (agent.hasPath && !agent.remainingKnown &&
+                   RemainingAtLeast(agent) > p.stoppingDistance + (p.autoBraking ? NoBrakeDistance(maxSpeed, p) : 0.0f)) {
+            // So far from the path end that neither the stop nor the braking curve applies.
         } else if (agent.hasPath) {
             const float remaining = Remaining(agent);
             if (remaining <= p.stoppingDistance) {
@@ -749,29 +799,57 @@ void NavMeshWorld::Update(float dt) {
         agent.lastGridPosition = V(ag->npos);
         if (agent.skipped) {
             ag->active = false;
-        } else if (ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_NONE) {
+        } else if (MaySettle(*ag)) {
             CaptureState(*ag, agent.lastState);
             agent.lastStateValid = true;
         } else {
             agent.lastStateValid = false;
         }
     }
-    crowd_->update(dt, nullptr);
+    // With every agent left out, the crowd update would only advance its path queue: an empty
+    // queue stays empty (its round-robin start moves by whole turns), so the update is not needed.
+    const bool crowdUpdates = skipped_.size() != live_.size() || !PathQueueIdle();
+    if (crowdUpdates) crowd_->update(dt, nullptr);
+    crowdRan_ = crowdUpdates;
     for (Agent* agent : skipped_) {
         // What the update does to such an agent.
         dtCrowdAgent* ag = crowd_->getEditableAgent(agent->crowdIndex);
         ag->active = true;
         ag->targetReplanTime += dt;
+        if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && (ag->params.updateFlags & DT_CROWD_OPTIMIZE_TOPO))
+            ag->topologyOptTime += dt;
     }
+    bool requesting = false;
     for (Agent* agentPtr : live_) {
         Agent& agent = *agentPtr;
+        const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex);
         if (agent.lastStateValid && !agent.skipped) {
-            const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex);
             agent.lastUpdateChangedNothing = SameState(*ag, agent.lastState);
             CaptureState(*ag, agent.lastState);
         }
-        agent.remainingKnown = false;
+        if (ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
+            requesting = true;  // a request on its way through the queue, or one it failed
+            if (ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH &&
+                std::find(openRequests_.begin(), openRequests_.end(), ag->targetPathqRef) == openRequests_.end())
+                openRequests_.push_back(ag->targetPathqRef);
+        }
+        if (!agent.skipped) agent.remainingKnown = false;  // a skipped agent's path is as it was
+        // A corridor the update's move filled to its capacity may have lost polygons at its end.
+        agent.endCornerHolds = ag->corridor.getPathCount() < kMaxAgentPathPolys;
         RefreshState(agent);
+    }
+    if (crowdUpdates) {
+        // A request stays in the queue while it is searched, also for an agent that let it go; a
+        // finished one that no agent reads is dropped by the third update after the one that
+        // finished it, so four quiet updates leave the queue empty.
+        const dtPathQueue* queue = crowd_->getPathQueue();
+        openRequests_.erase(std::remove_if(openRequests_.begin(), openRequests_.end(),
+                                           [queue](dtPathQueueRef ref) {
+                                               const dtStatus status = queue->getRequestStatus(ref);
+                                               return status != 0 && !dtStatusInProgress(status);
+                                           }),
+                            openRequests_.end());
+        quietUpdates_ = requesting || !openRequests_.empty() ? 0 : quietUpdates_ + 1;
     }
     lastDt_ = dt;
     crowdChanged_ = false;

@@ -221,6 +221,9 @@ public:
     // Agents the last Update left out of the crowd's update because it would have left them as
     // they were (idle agents far from any that moves); for tests.
     int SettledInLastUpdate() const { return static_cast<int>(skipped_.size()); }
+    // Whether the last Update ran the crowd's own update (every agent settled and no path
+    // request in the crowd's queue leave it out); for tests.
+    bool CrowdRanInLastUpdate() const { return crowdRan_; }
 
 private:
     struct Agent {
@@ -242,6 +245,9 @@ private:
         bool lastStateValid = false;
         bool lastUpdateChangedNothing = false;
         glm::vec3 lastGridPosition{0.0f};  // where the last crowd update found it
+        // The end corner of the crowd's last corner search is still where the corridor ends (no
+        // move since has cut the corridor's end to make room at its start).
+        bool endCornerHolds = false;
         bool skipped = false;               // left out of the crowd update under way
     };
 
@@ -255,8 +261,11 @@ private:
     bool Snap(const glm::vec3& p, const dtQueryFilter& filter, unsigned int& ref, glm::vec3& out) const;
     float ComputeRemaining(const Agent& agent, std::vector<glm::vec3>* corners) const;
     float Remaining(const Agent& agent) const;  // ComputeRemaining, once per change
+    float RemainingAtLeast(const Agent& agent) const;  // a lower bound of Remaining, without a search
     // Agents the crowd update would provably leave as they are: marks them skipped.
     void SettledAgents(float dt);
+    // Whether the crowd's path queue is surely empty.
+    bool PathQueueIdle() const;
     // Makes room for more agents: a crowd twice the size with every agent carried over.
     bool GrowCrowd();
     void MakeFilter(int areaMask, dtQueryFilter& filter) const;
@@ -281,6 +290,12 @@ private:
     float lastDt_ = -1.0f;            // dt of the last crowd update
     bool crowdChanged_ = false;       // an agent removed, the crowd remade or its filters changed
     std::vector<Agent*> skipped_;     // scratch of Update
+    std::vector<Agent*> updated_;     // scratch of SettledAgents
+    // The crowd's path queue: requests seen waiting for their search that may still be in it, and
+    // crowd updates in a row after which no agent was requesting and no such request was open.
+    std::vector<unsigned int> openRequests_;
+    int quietUpdates_ = 0;
+    bool crowdRan_ = false;
 };
 
 } // namespace engine
