@@ -62,7 +62,45 @@ struct PhysicsWorld::Impl {
     Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    // Bullet's world, with kinematic velocities taken from the last step's when a body's
+    // poses and the step are bit for bit the same (most kinematic bodies stand still).
+    // Every rigid body in it is one of `bodies` (in the world while `inWorld`); each one's save
+    // stands alone, so their order does not matter.
+    struct DynamicsWorld : btDiscreteDynamicsWorld {
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        const std::vector<Rigidbody*>* bodies = nullptr;
+        void saveKinematicState(btScalar step) override {
+            for (Rigidbody* b : *bodies) {
+                BodyState& s = *b->state_;
+                btRigidBody* body = s.body.get();
+                if (!s.inWorld || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+                if (step == btScalar(0) || body->getMotionState()) {
+                    body->saveKinematicState(step);
+                    continue;
+                }
+                BodyState::KinematicVelocity& k = s.kinematicVelocity;
+                const btTransform& from = body->getInterpolationWorldTransform();
+                const btTransform& to = body->getWorldTransform();
+                if (k.known && k.step == step && SameBits(k.from, from) && SameBits(k.to, to)) {
+                    // What Bullet's own save writes.
+                    body->setLinearVelocity(k.linear);
+                    body->setAngularVelocity(k.angular);
+                    body->setInterpolationLinearVelocity(k.linear);
+                    body->setInterpolationAngularVelocity(k.angular);
+                    body->setInterpolationWorldTransform(to);
+                    continue;
+                }
+                k.from = from;
+                k.to = to;
+                k.step = step;
+                body->saveKinematicState(step);
+                k.linear = body->getLinearVelocity();
+                k.angular = body->getAngularVelocity();
+                k.known = true;
+            }
+        }
+    };
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
 
     glm::vec3 gravity{0.f, -9.81f, 0.f};
@@ -145,6 +183,7 @@ struct PhysicsWorld::Impl {
         std::fill(std::begin(layerCollides), std::end(layerCollides), ~0u);
         filter.impl = this;
         dispatcher.impl = this;
+        world.bodies = &bodies;
         dispatcher.setNearCallback(&NearCallback);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(ToBt(gravity));
@@ -1238,6 +1277,7 @@ struct PhysicsWorld::Impl {
         bool triggers = true;
         bool all = false;
         glm::vec3 origin{0.f};
+        glm::vec3 direction{0.f}; // unit
         float length = 0.f;
         struct Hit {
             Collider* collider;
@@ -1248,8 +1288,27 @@ struct PhysicsWorld::Impl {
         std::vector<Hit> hits;
 
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return AnyCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject),
-                               [&](Collider* c) { return Accept(c, mask, triggers); });
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!AnyCollider(o, [&](Collider* c) { return Accept(c, mask, triggers); })) return false;
+            return all || m_closestHitFraction >= 1.f || !Beyond(*o, m_closestHitFraction * length);
+        }
+        // Whether the ray meets `o`'s shape only further than `distance` from its origin: then
+        // Bullet's test of it reports nothing, as it reports only hits closer than the closest.
+        // The shape's own box (margins included) is widened well past the tests' tolerance.
+        bool Beyond(const btCollisionObject& o, float distance) const {
+            btVector3 lo, hi;
+            o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+            const float slack = 0.05f + 1e-4f * length;
+            float enter = -std::numeric_limits<float>::infinity();
+            for (int i = 0; i < 3; ++i) {
+                const float a = lo[i] - slack - origin[i], b = hi[i] + slack - origin[i];
+                if (direction[i] == 0.f) {
+                    if (a > 0.f || b < 0.f) return true;
+                    continue;
+                }
+                enter = std::max(enter, std::min(a / direction[i], b / direction[i]));
+            }
+            return enter > distance;
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             const btCollisionObject* o = r.m_collisionObject;
@@ -1291,6 +1350,7 @@ struct PhysicsWorld::Impl {
         cb.triggers = HitsTriggers(q);
         cb.all = all;
         cb.origin = origin;
+        cb.direction = d;
         cb.length = length;
         world.rayTest(ToBt(origin), ToBt(to), cb);
         std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RayHits::Hit& x, const RayHits::Hit& y) {
