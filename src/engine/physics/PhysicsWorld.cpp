@@ -47,8 +47,7 @@ struct PhysicsWorld::Impl {
     struct PairFilter : btOverlapFilterCallback {
         Impl* impl = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-            return impl->ObjectsMayPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                                        static_cast<const btCollisionObject*>(p1->m_clientObject));
+            return impl->ProxiesMayPair(p0, p1);
         }
     };
 
@@ -321,6 +320,81 @@ struct PhysicsWorld::Impl {
             a, [&](Collider* ca) { return AnyCollider(b, [&](Collider* cb) { return PairAllowed(ca, cb); }); });
     }
 
+    // ------------------------------------------------------------ pair filter summaries
+
+    // What the rules of PairAllowed read of one side (motion, trigger, hearing, layer), kept by
+    // broadphase proxy id (Bullet never reuses one) for objects whose colliders all share it:
+    // the pair filter turns down most crowd pairs from two of these small words, without
+    // reaching the objects and colliders. A summary holds for the epoch it was made in; any
+    // change to what it reads begins a new epoch.
+    std::vector<std::uint64_t> proxySummaries;
+    std::uint32_t summaryEpoch = 1;
+    void ForgetPairSummaries() { ++summaryEpoch; }
+
+    enum SummaryBits : std::uint64_t {
+        kSummaryShared = 1u << 0,  // every collider shares the fields below
+        kSummaryTrigger = 1u << 1,
+        kSummaryHears = 1u << 2,
+        kSummaryMotionShift = 3,   // two bits
+        kSummaryLayerShift = 5,    // five bits
+    };
+
+    std::uint64_t MakeSummary(const btCollisionObject* o) const {
+        std::uint64_t word = 0;
+        bool first = true, shared = true;
+        AnyCollider(o, [&](Collider* c) {
+            if (!c->state_) {
+                shared = false;
+                return true;
+            }
+            const ColliderState& st = *c->state_;
+            const std::uint64_t w = (st.trigger ? kSummaryTrigger : 0) | (st.hearsTriggers ? kSummaryHears : 0) |
+                                    (static_cast<std::uint64_t>(MotionOf(st)) << kSummaryMotionShift) |
+                                    (static_cast<std::uint64_t>(st.layer & 31) << kSummaryLayerShift);
+            if (first)
+                word = w;
+            else if (w != word)
+                shared = false;
+            first = false;
+            return !shared;
+        });
+        return shared && !first ? word | kSummaryShared : 0;
+    }
+
+    std::uint64_t Summary(const btBroadphaseProxy* p) {
+        const int uid = p->getUid();
+        if (uid < 0) return 0;
+        const auto at = static_cast<size_t>(uid);
+        if (at >= proxySummaries.size()) proxySummaries.resize(std::max(at + 1, 2 * proxySummaries.size()), 0);
+        std::uint64_t& e = proxySummaries[at];
+        if ((e >> 32) != summaryEpoch)
+            e = (static_cast<std::uint64_t>(summaryEpoch) << 32) |
+                MakeSummary(static_cast<const btCollisionObject*>(p->m_clientObject));
+        return e;
+    }
+
+    // The rules of PairAllowed that two shared summaries decide: true when they turn every
+    // pair of the two objects' colliders down.
+    bool SummariesRefuse(std::uint64_t a, std::uint64_t b) const {
+        const auto ma = static_cast<Motion>((a >> kSummaryMotionShift) & 3);
+        const auto mb = static_cast<Motion>((b >> kSummaryMotionShift) & 3);
+        if (ma == Motion::Off || mb == Motion::Off) return true;
+        if ((a | b) & kSummaryTrigger) {
+            if ((ma == Motion::Static && mb == Motion::Static) || !((a | b) & kSummaryHears)) return true;
+        } else if (ma != Motion::Dynamic && mb != Motion::Dynamic) {
+            return true;
+        }
+        return !LayersCollide(static_cast<int>((a >> kSummaryLayerShift) & 31),
+                              static_cast<int>((b >> kSummaryLayerShift) & 31));
+    }
+
+    bool ProxiesMayPair(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1) {
+        const std::uint64_t a = Summary(p0), b = Summary(p1);
+        if ((a & b & kSummaryShared) && SummariesRefuse(a, b)) return false;
+        return ObjectsMayPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                              static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+
     // Objects whose components hear a collider's messages: its own and its body's.
     static std::pair<GameObject*, GameObject*> Receivers(const Collider* c) {
         GameObject* own = c->gameObject();
@@ -344,6 +418,7 @@ struct PhysicsWorld::Impl {
         const bool hears = HearsTriggers(c);
         if (hears == st.hearsTriggers) return;
         st.hearsTriggers = hears;
+        ForgetPairSummaries();
         RefreshPairs(c);
     }
 
@@ -502,6 +577,7 @@ struct PhysicsWorld::Impl {
         for (Collider* c : s.children)
             if (c->state_) c->state_->childIndex = -1;
         s.children.clear();
+        ForgetPairSummaries();
         auto empty = std::make_unique<btCompoundShape>(false, 0);
         s.body->setCollisionShape(empty.get());
         s.compound = std::move(empty);
@@ -532,6 +608,7 @@ struct PhysicsWorld::Impl {
             st.childIndex = static_cast<int>(i);
         }
         s.children = std::move(children);
+        ForgetPairSummaries();
         btRigidBody& rb = *s.body;
         rb.setCollisionShape(compound.get());
         s.compound = std::move(compound);
@@ -580,6 +657,7 @@ struct PhysicsWorld::Impl {
             const bool was = s.inWorld;
             RemoveBody(s);
             s.kinematic = b->isKinematic;
+            ForgetPairSummaries();
             StampBody(s);
             ApplyMass(s, b->mass);
             if (s.kinematic) {
@@ -609,6 +687,7 @@ struct PhysicsWorld::Impl {
         }
         if (s.detectCollisions != b->detectCollisions) {
             s.detectCollisions = b->detectCollisions;
+            ForgetPairSummaries();
             StampBody(s);
             RefreshPairs(b);
         }
@@ -653,6 +732,7 @@ struct PhysicsWorld::Impl {
             st.layer = c->gameObject()->layer;
             st.body = body;
             st.trigger = trigger;
+            ForgetPairSummaries();
             if (wantChild) {
                 if (st.childIndex < 0) body->state_->structureDirty = true;
             } else if (!st.object) {
@@ -729,6 +809,7 @@ struct PhysicsWorld::Impl {
         const int layer = c->gameObject()->layer;
         if (layer != st.layer) {
             st.layer = layer;
+            ForgetPairSummaries();
             RefreshPairs(c);
         }
         const WorldShape ws = CurrentShape(*c);
@@ -1854,6 +1935,7 @@ void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     };
     set(layer1, layer2);
     set(layer2, layer1);
+    impl_->ForgetPairSummaries();
     for (Collider* c : impl_->colliders) impl_->RefreshObject(c->state_->object.get());
     for (Rigidbody* b : impl_->bodies)
         if (b->state_->inWorld) impl_->RefreshObject(b->state_->body.get());
@@ -2142,6 +2224,7 @@ void PhysicsWorld::Register(Collider* c) {
     c->state_ = std::make_unique<ColliderState>();
     c->state_->isCharacter = dynamic_cast<CharacterController*>(c) != nullptr;
     c->state_->trigger = c->isTrigger;
+    impl_->ForgetPairSummaries();
     auto& list = impl_->colliders;
     list.insert(std::upper_bound(list.begin(), list.end(), c,
                                  [](Collider* x, Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); }),
@@ -2170,6 +2253,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     std::erase(c->transform()->physicsColliders_, c);
     c->state_.reset();
     c->world_ = nullptr;
+    impl_->ForgetPairSummaries();
     impl_->structureDirty = true;
 }
 
@@ -2181,6 +2265,7 @@ void PhysicsWorld::Register(Rigidbody* b) {
     s.compound = std::make_unique<btCompoundShape>(false, 0);
     s.kinematic = b->isKinematic;
     s.useGravity = b->useGravity;
+    impl_->ForgetPairSummaries();
     btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, s.compound.get());
     info.m_friction = kFriction;
     s.body = std::make_unique<btRigidBody>(info);
@@ -2215,6 +2300,7 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
         st.body = nullptr;
         st.childIndex = -1;
     }
+    impl_->ForgetPairSummaries();
     auto& list = impl_->bodies;
     list.erase(std::remove(list.begin(), list.end(), b), list.end());
     std::erase(b->transform()->physicsBodies_, b);
