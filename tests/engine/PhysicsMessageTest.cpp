@@ -212,6 +212,71 @@ TEST_F(PhysicsMessages, PairsThatNeverMessage) {
     }
 }
 
+// The pair filter turns a pair down when it first forms; once the rule that refused it no
+// longer holds, the overlapping pair forms and enters, whichever side or rule changed.
+TEST_F(PhysicsMessages, APairRefusedWhenItFormedEntersOnceItsRuleChanges) {
+    struct Case {
+        const char* what;
+        std::function<void(BoxCollider*, SphereCollider*)> refuse, allow;
+    } cases[] = {
+        {"the probe's layer",
+         [](BoxCollider* z, SphereCollider* p) {
+             z->gameObject()->layer = 8;
+             p->gameObject()->layer = 9;
+             Physics::IgnoreLayerCollision(8, 9);
+         },
+         [](BoxCollider*, SphereCollider* p) { p->gameObject()->layer = 10; }},
+        {"the layer matrix",
+         [](BoxCollider* z, SphereCollider* p) {
+             z->gameObject()->layer = 8;
+             p->gameObject()->layer = 9;
+             Physics::IgnoreLayerCollision(8, 9);
+         },
+         [](BoxCollider*, SphereCollider*) { Physics::IgnoreLayerCollision(8, 9, false); }},
+        {"detecting collisions",
+         [](BoxCollider*, SphereCollider* p) { p->gameObject()->GetComponent<Rigidbody>()->detectCollisions = false; },
+         [](BoxCollider*, SphereCollider* p) { p->gameObject()->GetComponent<Rigidbody>()->detectCollisions = true; }},
+        {"becoming kinematic beside a static solid",
+         [](BoxCollider* z, SphereCollider* p) {
+             z->isTrigger = false;
+             p->gameObject()->GetComponent<Rigidbody>()->isKinematic = true;
+         },
+         [](BoxCollider* z, SphereCollider*) { z->isTrigger = true; }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        messages.clear();
+        BoxCollider* zone = Zone(glm::vec3(0.f));
+        SphereCollider* probe = Probe(glm::vec3(0.f));
+        Listen(zone->gameObject());
+        c.refuse(zone, probe);
+        Steps(2);
+        EXPECT_TRUE(messages.empty()) << c.what;
+        c.allow(zone, probe);
+        Steps(1);
+        EXPECT_EQ(messages, (std::vector<std::string>{"Zone:TriggerEnter:Probe"})) << c.what;
+    }
+}
+
+// A layer change that comes with a change of structure (here a collider added elsewhere in
+// the same frame) is taken in with the structure; a pair formed after it follows the new layer.
+TEST_F(PhysicsMessages, APairFormedAfterALayerChangeFollowsTheNewLayer) {
+    BoxCollider* zone = Zone(glm::vec3(0.f));
+    zone->gameObject()->layer = 8;
+    Listen(zone->gameObject());
+    SphereCollider* probe = Probe({5.f, 0.f, 0.f});
+    probe->gameObject()->layer = 9;
+    Box("Rock", {5.f, 0.f, 0.f}, glm::vec3(1.f)); // the filter looks at the probe before it moves
+    Physics::IgnoreLayerCollision(8, 9);
+    Steps(2);
+    probe->gameObject()->layer = 10;
+    Sphere("Elsewhere", {20.f, 0.f, 0.f}, 0.5f);
+    Steps(1);
+    probe->transform()->SetPosition(glm::vec3(0.f));
+    Steps(1);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Zone:TriggerEnter:Probe"}));
+}
+
 TEST_F(PhysicsMessages, AnIgnoredPairThatWasTouchingIsDroppedWithoutExit) {
     BoxCollider* zone = Zone(glm::vec3(0.f));
     SphereCollider* probe = Probe(glm::vec3(0.f));

@@ -156,6 +156,58 @@ TEST_F(PhysicsQuery, RaycastAllListsEachColliderOnceNearestFirst) {
     EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
 }
 
+// A ray through a crowd stops looking at colliders that lie beyond its nearest hit so far;
+// what it reports must stay the nearest of all, as RaycastAll (which looks at each) lists it,
+// also for shapes whose bounds begin before that hit while the shapes begin just after it.
+TEST_F(PhysicsQuery, RaycastThroughACrowdReportsWhatRaycastAllListsFirst) {
+    Ground(-1.f);
+    unsigned seed = 12345u;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 60; ++i) {
+        const glm::vec3 at(next() * 20.f - 10.f, next() * 2.f - 0.5f, next() * 30.f + 2.f);
+        const std::string name = "C" + std::to_string(i);
+        if (i % 3 == 0) {
+            Box(name, at, glm::vec3(0.3f + next(), 0.3f + next(), 0.3f + next()))
+                ->transform()
+                ->SetEulerAngles({0.f, next() * 90.f, next() * 30.f});
+        } else if (i % 3 == 1) {
+            Sphere(name, at, 0.2f + 0.5f * next());
+        } else {
+            auto* capsule = Place(name, at)->AddComponent<CapsuleCollider>();
+            capsule->radius = 0.2f + 0.3f * next();
+            capsule->height = 1.f + next();
+        }
+    }
+    // Touching pairs: the second's face lies a hair behind the first's, inside its bounds.
+    Box("Front", {0.f, 3.f, 10.f}, glm::vec3(1.f));
+    Box("JustBehind", {0.f, 3.f, 10.006f}, glm::vec3(0.99f));
+    Sphere("Ball", {0.f, 3.f, 9.45f}, 0.1f);
+    int hits = 0;
+    for (int k = 0; k < 200; ++k) {
+        const glm::vec3 from(next() * 16.f - 8.f, next() * 3.f, next() * 2.f - 2.f);
+        const glm::vec3 dir(next() * 0.6f - 0.3f, next() * 0.2f - 0.1f, 1.f);
+        const float reach = k % 2 ? 40.f : std::numeric_limits<float>::infinity();
+        std::vector<RaycastHit> all = Physics::RaycastAll(from, dir, reach);
+        RaycastHit hit;
+        const bool any = Physics::Raycast(from, dir, hit, reach);
+        ASSERT_EQ(any, !all.empty()) << "ray " << k;
+        if (!any) continue;
+        ++hits;
+        EXPECT_EQ(hit.collider.get(), all.front().collider.get()) << "ray " << k;
+        EXPECT_EQ(hit.distance, all.front().distance) << "ray " << k;
+        EXPECT_EQ(hit.normal, all.front().normal) << "ray " << k;
+    }
+    EXPECT_GT(hits, 80);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.f, 3.f, 0.f}, kForward, hit));
+    EXPECT_EQ(hit.collider->gameObject()->name, "Ball");
+    ASSERT_TRUE(Physics::Raycast({0.f, 3.2f, 0.f}, kForward, hit));
+    EXPECT_EQ(hit.collider->gameObject()->name, "Front");
+}
+
 TEST_F(PhysicsQuery, OverlapSphereListsTouchingCollidersInCreationOrder) {
     Sphere("First", {1.9f, 0.f, 0.f}, 0.5f);
     Box("Second", {-1.f, 0.f, 0.f}, glm::vec3(1.f));

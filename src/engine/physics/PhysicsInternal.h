@@ -109,6 +109,16 @@ struct BodyState {
     bool detectCollisions = true;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
     bool structureDirty = true;
+
+    // A kinematic body's velocities as Bullet last derived them, from the pose it had (its
+    // interpolation pose), the pose it has and the step: the same three give them again.
+    struct KinematicVelocity {
+        bool known = false;
+        btTransform from, to;
+        btScalar step = 0;
+        btVector3 linear, angular;
+    };
+    KinematicVelocity kinematicVelocity;
 };
 
 } // namespace engine::physics_detail

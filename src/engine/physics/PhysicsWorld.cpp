@@ -47,8 +47,7 @@ struct PhysicsWorld::Impl {
     struct PairFilter : btOverlapFilterCallback {
         Impl* impl = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-            return impl->ObjectsMayPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                                        static_cast<const btCollisionObject*>(p1->m_clientObject));
+            return impl->ProxiesMayPair(p0, p1);
         }
     };
 
@@ -62,7 +61,45 @@ struct PhysicsWorld::Impl {
     Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    // Bullet's world, with kinematic velocities taken from the last step's when a body's
+    // poses and the step are bit for bit the same (most kinematic bodies stand still).
+    // Every rigid body in it is one of `bodies` (in the world while `inWorld`); each one's save
+    // stands alone, so their order does not matter.
+    struct DynamicsWorld : btDiscreteDynamicsWorld {
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        const std::vector<Rigidbody*>* bodies = nullptr;
+        void saveKinematicState(btScalar step) override {
+            for (Rigidbody* b : *bodies) {
+                BodyState& s = *b->state_;
+                btRigidBody* body = s.body.get();
+                if (!s.inWorld || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+                if (step == btScalar(0) || body->getMotionState()) {
+                    body->saveKinematicState(step);
+                    continue;
+                }
+                BodyState::KinematicVelocity& k = s.kinematicVelocity;
+                const btTransform& from = body->getInterpolationWorldTransform();
+                const btTransform& to = body->getWorldTransform();
+                if (k.known && k.step == step && SameBits(k.from, from) && SameBits(k.to, to)) {
+                    // What Bullet's own save writes.
+                    body->setLinearVelocity(k.linear);
+                    body->setAngularVelocity(k.angular);
+                    body->setInterpolationLinearVelocity(k.linear);
+                    body->setInterpolationAngularVelocity(k.angular);
+                    body->setInterpolationWorldTransform(to);
+                    continue;
+                }
+                k.from = from;
+                k.to = to;
+                k.step = step;
+                body->saveKinematicState(step);
+                k.linear = body->getLinearVelocity();
+                k.angular = body->getAngularVelocity();
+                k.known = true;
+            }
+        }
+    };
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
 
     glm::vec3 gravity{0.f, -9.81f, 0.f};
@@ -145,6 +182,7 @@ struct PhysicsWorld::Impl {
         std::fill(std::begin(layerCollides), std::end(layerCollides), ~0u);
         filter.impl = this;
         dispatcher.impl = this;
+        world.bodies = &bodies;
         dispatcher.setNearCallback(&NearCallback);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(ToBt(gravity));
@@ -282,6 +320,81 @@ struct PhysicsWorld::Impl {
             a, [&](Collider* ca) { return AnyCollider(b, [&](Collider* cb) { return PairAllowed(ca, cb); }); });
     }
 
+    // ------------------------------------------------------------ pair filter summaries
+
+    // What the rules of PairAllowed read of one side (motion, trigger, hearing, layer), kept by
+    // broadphase proxy id (Bullet never reuses one) for objects whose colliders all share it:
+    // the pair filter turns down most crowd pairs from two of these small words, without
+    // reaching the objects and colliders. A summary holds for the epoch it was made in; any
+    // change to what it reads begins a new epoch.
+    std::vector<std::uint64_t> proxySummaries;
+    std::uint32_t summaryEpoch = 1;
+    void ForgetPairSummaries() { ++summaryEpoch; }
+
+    enum SummaryBits : std::uint64_t {
+        kSummaryShared = 1u << 0,  // every collider shares the fields below
+        kSummaryTrigger = 1u << 1,
+        kSummaryHears = 1u << 2,
+        kSummaryMotionShift = 3,   // two bits
+        kSummaryLayerShift = 5,    // five bits
+    };
+
+    std::uint64_t MakeSummary(const btCollisionObject* o) const {
+        std::uint64_t word = 0;
+        bool first = true, shared = true;
+        AnyCollider(o, [&](Collider* c) {
+            if (!c->state_) {
+                shared = false;
+                return true;
+            }
+            const ColliderState& st = *c->state_;
+            const std::uint64_t w = (st.trigger ? kSummaryTrigger : 0) | (st.hearsTriggers ? kSummaryHears : 0) |
+                                    (static_cast<std::uint64_t>(MotionOf(st)) << kSummaryMotionShift) |
+                                    (static_cast<std::uint64_t>(st.layer & 31) << kSummaryLayerShift);
+            if (first)
+                word = w;
+            else if (w != word)
+                shared = false;
+            first = false;
+            return !shared;
+        });
+        return shared && !first ? word | kSummaryShared : 0;
+    }
+
+    std::uint64_t Summary(const btBroadphaseProxy* p) {
+        const int uid = p->getUid();
+        if (uid < 0) return 0;
+        const auto at = static_cast<size_t>(uid);
+        if (at >= proxySummaries.size()) proxySummaries.resize(std::max(at + 1, 2 * proxySummaries.size()), 0);
+        std::uint64_t& e = proxySummaries[at];
+        if ((e >> 32) != summaryEpoch)
+            e = (static_cast<std::uint64_t>(summaryEpoch) << 32) |
+                MakeSummary(static_cast<const btCollisionObject*>(p->m_clientObject));
+        return e;
+    }
+
+    // The rules of PairAllowed that two shared summaries decide: true when they turn every
+    // pair of the two objects' colliders down.
+    bool SummariesRefuse(std::uint64_t a, std::uint64_t b) const {
+        const auto ma = static_cast<Motion>((a >> kSummaryMotionShift) & 3);
+        const auto mb = static_cast<Motion>((b >> kSummaryMotionShift) & 3);
+        if (ma == Motion::Off || mb == Motion::Off) return true;
+        if ((a | b) & kSummaryTrigger) {
+            if ((ma == Motion::Static && mb == Motion::Static) || !((a | b) & kSummaryHears)) return true;
+        } else if (ma != Motion::Dynamic && mb != Motion::Dynamic) {
+            return true;
+        }
+        return !LayersCollide(static_cast<int>((a >> kSummaryLayerShift) & 31),
+                              static_cast<int>((b >> kSummaryLayerShift) & 31));
+    }
+
+    bool ProxiesMayPair(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1) {
+        const std::uint64_t a = Summary(p0), b = Summary(p1);
+        if ((a & b & kSummaryShared) && SummariesRefuse(a, b)) return false;
+        return ObjectsMayPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                              static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+
     // Objects whose components hear a collider's messages: its own and its body's.
     static std::pair<GameObject*, GameObject*> Receivers(const Collider* c) {
         GameObject* own = c->gameObject();
@@ -305,6 +418,7 @@ struct PhysicsWorld::Impl {
         const bool hears = HearsTriggers(c);
         if (hears == st.hearsTriggers) return;
         st.hearsTriggers = hears;
+        ForgetPairSummaries();
         RefreshPairs(c);
     }
 
@@ -463,6 +577,7 @@ struct PhysicsWorld::Impl {
         for (Collider* c : s.children)
             if (c->state_) c->state_->childIndex = -1;
         s.children.clear();
+        ForgetPairSummaries();
         auto empty = std::make_unique<btCompoundShape>(false, 0);
         s.body->setCollisionShape(empty.get());
         s.compound = std::move(empty);
@@ -493,6 +608,7 @@ struct PhysicsWorld::Impl {
             st.childIndex = static_cast<int>(i);
         }
         s.children = std::move(children);
+        ForgetPairSummaries();
         btRigidBody& rb = *s.body;
         rb.setCollisionShape(compound.get());
         s.compound = std::move(compound);
@@ -541,6 +657,7 @@ struct PhysicsWorld::Impl {
             const bool was = s.inWorld;
             RemoveBody(s);
             s.kinematic = b->isKinematic;
+            ForgetPairSummaries();
             StampBody(s);
             ApplyMass(s, b->mass);
             if (s.kinematic) {
@@ -570,6 +687,7 @@ struct PhysicsWorld::Impl {
         }
         if (s.detectCollisions != b->detectCollisions) {
             s.detectCollisions = b->detectCollisions;
+            ForgetPairSummaries();
             StampBody(s);
             RefreshPairs(b);
         }
@@ -614,6 +732,7 @@ struct PhysicsWorld::Impl {
             st.layer = c->gameObject()->layer;
             st.body = body;
             st.trigger = trigger;
+            ForgetPairSummaries();
             if (wantChild) {
                 if (st.childIndex < 0) body->state_->structureDirty = true;
             } else if (!st.object) {
@@ -690,6 +809,7 @@ struct PhysicsWorld::Impl {
         const int layer = c->gameObject()->layer;
         if (layer != st.layer) {
             st.layer = layer;
+            ForgetPairSummaries();
             RefreshPairs(c);
         }
         const WorldShape ws = CurrentShape(*c);
@@ -1238,6 +1358,7 @@ struct PhysicsWorld::Impl {
         bool triggers = true;
         bool all = false;
         glm::vec3 origin{0.f};
+        glm::vec3 direction{0.f}; // unit
         float length = 0.f;
         struct Hit {
             Collider* collider;
@@ -1248,8 +1369,27 @@ struct PhysicsWorld::Impl {
         std::vector<Hit> hits;
 
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return AnyCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject),
-                               [&](Collider* c) { return Accept(c, mask, triggers); });
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!AnyCollider(o, [&](Collider* c) { return Accept(c, mask, triggers); })) return false;
+            return all || m_closestHitFraction >= 1.f || !Beyond(*o, m_closestHitFraction * length);
+        }
+        // Whether the ray meets `o`'s shape only further than `distance` from its origin: then
+        // Bullet's test of it reports nothing, as it reports only hits closer than the closest.
+        // The shape's own box (margins included) is widened well past the tests' tolerance.
+        bool Beyond(const btCollisionObject& o, float distance) const {
+            btVector3 lo, hi;
+            o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+            const float slack = 0.05f + 1e-4f * length;
+            float enter = -std::numeric_limits<float>::infinity();
+            for (int i = 0; i < 3; ++i) {
+                const float a = lo[i] - slack - origin[i], b = hi[i] + slack - origin[i];
+                if (direction[i] == 0.f) {
+                    if (a > 0.f || b < 0.f) return true;
+                    continue;
+                }
+                enter = std::max(enter, std::min(a / direction[i], b / direction[i]));
+            }
+            return enter > distance;
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             const btCollisionObject* o = r.m_collisionObject;
@@ -1291,6 +1431,7 @@ struct PhysicsWorld::Impl {
         cb.triggers = HitsTriggers(q);
         cb.all = all;
         cb.origin = origin;
+        cb.direction = d;
         cb.length = length;
         world.rayTest(ToBt(origin), ToBt(to), cb);
         std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RayHits::Hit& x, const RayHits::Hit& y) {
@@ -1854,6 +1995,7 @@ void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     };
     set(layer1, layer2);
     set(layer2, layer1);
+    impl_->ForgetPairSummaries();
     for (Collider* c : impl_->colliders) impl_->RefreshObject(c->state_->object.get());
     for (Rigidbody* b : impl_->bodies)
         if (b->state_->inWorld) impl_->RefreshObject(b->state_->body.get());
@@ -2138,6 +2280,7 @@ void PhysicsWorld::Register(Collider* c) {
     c->state_ = std::make_unique<ColliderState>();
     c->state_->isCharacter = dynamic_cast<CharacterController*>(c) != nullptr;
     c->state_->trigger = c->isTrigger;
+    impl_->ForgetPairSummaries();
     auto& list = impl_->colliders;
     list.insert(std::upper_bound(list.begin(), list.end(), c,
                                  [](Collider* x, Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); }),
@@ -2166,6 +2309,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     std::erase(c->transform()->physicsColliders_, c);
     c->state_.reset();
     c->world_ = nullptr;
+    impl_->ForgetPairSummaries();
     impl_->structureDirty = true;
 }
 
@@ -2177,6 +2321,7 @@ void PhysicsWorld::Register(Rigidbody* b) {
     s.compound = std::make_unique<btCompoundShape>(false, 0);
     s.kinematic = b->isKinematic;
     s.useGravity = b->useGravity;
+    impl_->ForgetPairSummaries();
     btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, s.compound.get());
     info.m_friction = kFriction;
     s.body = std::make_unique<btRigidBody>(info);
@@ -2211,6 +2356,7 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
         st.body = nullptr;
         st.childIndex = -1;
     }
+    impl_->ForgetPairSummaries();
     auto& list = impl_->bodies;
     list.erase(std::remove(list.begin(), list.end(), b), list.end());
     std::erase(b->transform()->physicsBodies_, b);
