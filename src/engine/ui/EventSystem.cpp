@@ -122,6 +122,8 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 point) const {
         std::vector<int> path;
     };
     std::vector<Candidate> hits;
+    // Nothing a cast runs (the raycast filters only read) moves a widget.
+    ScreenRectMemo rects;
     for (const auto& ref : graphics_) {
         Graphic* g = ref.get();
         if (!g || g->IsPendingDestroy() || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
@@ -130,20 +132,23 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 point) const {
         Canvas* canvas = chain.canvas();
         if (!canvas || canvas->rootCanvas()->renderMode == RenderMode::WorldSpace || !IsOnEnabledCanvas(go)) continue;
         const RectTransform* rt = chain.rect;
-        if (!rt || !rt->ScreenRect().Contains(point)) continue;
+        if (!rt || !rt->ScreenRect(rects).Contains(point)) continue;
         if (!GroupsBlockRaycasts(go) || !PassesMasksAndFilters(chain, point)) continue;
         Candidate c;
         c.result.gameObject = Ref<GameObject>(go);
         c.result.graphic = Ref<Graphic>(g);
         c.result.sortingOrder = canvas->EffectiveSortingOrder();
         c.result.screenPosition = point;
-        c.path = DrawPath(go);
         hits.push_back(std::move(c));
     }
-    std::sort(hits.begin(), hits.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.result.sortingOrder != b.result.sortingOrder) return a.result.sortingOrder > b.result.sortingOrder;
-        return a.path > b.path; // later in draw order is on top
-    });
+    // Draw order only matters between two hits or more.
+    if (hits.size() > 1) {
+        for (Candidate& c : hits) c.path = DrawPath(c.result.gameObject.get());
+        std::sort(hits.begin(), hits.end(), [](const Candidate& a, const Candidate& b) {
+            if (a.result.sortingOrder != b.result.sortingOrder) return a.result.sortingOrder > b.result.sortingOrder;
+            return a.path > b.path; // later in draw order is on top
+        });
+    }
     std::vector<RaycastResult> out;
     out.reserve(hits.size());
     for (size_t i = 0; i < hits.size(); ++i) {
@@ -204,7 +209,8 @@ void EventSystem::OnFrameStart() {
 
 void EventSystem::OnUpdate(float dt) {
     const float unscaled = Time::unscaledDeltaTime();
-    for (const auto& ref : std::vector<Ref<Graphic>>(graphics_))
+    // Over the list itself: a fade only sets its graphic's tint, so the list cannot change.
+    for (const auto& ref : graphics_)
         if (Graphic* g = ref.get()) g->AdvanceFade(dt, unscaled);
 }
 

@@ -3,6 +3,9 @@
 // Layout is deliberately simple: the rectangle follows from its parent's rectangle
 // through anchors, an anchored position of the pivot and a size delta; the root
 // screen-space canvas covers the screen. Rotation and scale do not apply to widgets.
+#include <utility>
+#include <vector>
+
 #include <glm/vec2.hpp>
 
 #include "engine/Component.h"
@@ -21,6 +24,16 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+class RectTransform;
+
+// Screen rectangles already worked out, for many questions asked of a layout that does not
+// change in between (the graphics of one raycast share most of their parents).
+class ScreenRectMemo {
+private:
+    friend class RectTransform;
+    std::vector<std::pair<const RectTransform*, Rect>> rects_;
+};
+
 class RectTransform final : public Component {
 public:
     // Corners of the anchor box as fractions of the parent's rectangle; equal corners
@@ -35,6 +48,8 @@ public:
     glm::vec2 pivot{0.5f};
 
     Rect ScreenRect() const;
+    // The same rectangle, reusing and adding to what `memo` holds.
+    Rect ScreenRect(ScreenRectMemo& memo) const;
     glm::vec2 size() const { return ScreenRect().size(); }
     // Where the pivot is on the screen; SetScreenPosition moves the rectangle to put it there.
     glm::vec2 ScreenPosition() const;
@@ -44,6 +59,9 @@ public:
 
     // The whole screen: (0, 0) to (Screen::width(), Screen::height()).
     static Rect ScreenArea();
+
+private:
+    Rect ScreenRectIn(ScreenRectMemo* memo) const;
 };
 
 } // namespace engine
