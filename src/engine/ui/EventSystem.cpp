@@ -70,22 +70,33 @@ GameObject* CommonRoot(GameObject* a, GameObject* b) {
     return nullptr;
 }
 
+// What the draw paths of one cast share: the loaded scenes and the root indices found so far.
+struct DrawOrderMemo {
+    std::vector<Scene*> scenes = Engine::Get().LoadedScenes();
+    std::vector<std::pair<const GameObject*, int>> rootIndices;
+};
+
 // Draw order of an object: scene, root index in its scene, then sibling indices down to it.
-std::vector<int> DrawPath(GameObject* go) {
+std::vector<int> DrawPath(GameObject* go, DrawOrderMemo& memo) {
     std::vector<int> path;
     Transform* t = go->transform();
     for (; t->parent(); t = t->parent()) path.push_back(t->GetSiblingIndex());
     GameObject* root = t->gameObject();
-    int rootIndex = 0;
-    if (Scene* scene = root->scene())
-        for (auto& o : scene->objects()) {
-            if (o.get() == root) break;
-            if (!o->transform()->parent()) ++rootIndex;
-        }
+    int rootIndex = -1;
+    for (const auto& [known, index] : memo.rootIndices)
+        if (known == root) rootIndex = index;
+    if (rootIndex < 0) {
+        rootIndex = 0;
+        if (Scene* scene = root->scene())
+            for (auto& o : scene->objects()) {
+                if (o.get() == root) break;
+                if (!o->transform()->parent()) ++rootIndex;
+            }
+        memo.rootIndices.emplace_back(root, rootIndex);
+    }
     path.push_back(rootIndex);
-    const auto scenes = Engine::Get().LoadedScenes();
-    const auto it = std::find(scenes.begin(), scenes.end(), root->scene());
-    path.push_back(static_cast<int>(it - scenes.begin())); // the persistent scene sorts last
+    const auto it = std::find(memo.scenes.begin(), memo.scenes.end(), root->scene());
+    path.push_back(static_cast<int>(it - memo.scenes.begin())); // the persistent scene sorts last
     std::reverse(path.begin(), path.end());
     return path;
 }
@@ -130,7 +141,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 point) const {
         GameObject* go = g->gameObject();
         const UiChain& chain = ChainOf(go);
         Canvas* canvas = chain.canvas();
-        if (!canvas || canvas->rootCanvas()->renderMode == RenderMode::WorldSpace || !IsOnEnabledCanvas(go)) continue;
+        if (!canvas || canvas->rootCanvas()->renderMode == RenderMode::WorldSpace || !IsOnEnabledCanvas(*go, chain)) continue;
         const RectTransform* rt = chain.rect;
         if (!rt || !rt->ScreenRect(rects).Contains(point)) continue;
         if (!GroupsBlockRaycasts(go) || !PassesMasksAndFilters(chain, point)) continue;
@@ -143,7 +154,8 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 point) const {
     }
     // Draw order only matters between two hits or more.
     if (hits.size() > 1) {
-        for (Candidate& c : hits) c.path = DrawPath(c.result.gameObject.get());
+        DrawOrderMemo order;
+        for (Candidate& c : hits) c.path = DrawPath(c.result.gameObject.get(), order);
         std::sort(hits.begin(), hits.end(), [](const Candidate& a, const Candidate& b) {
             if (a.result.sortingOrder != b.result.sortingOrder) return a.result.sortingOrder > b.result.sortingOrder;
             return a.path > b.path; // later in draw order is on top
@@ -215,6 +227,14 @@ void EventSystem::OnUpdate(float dt) {
 }
 
 void EventSystem::ProcessPointer(int pointerId, glm::vec2 position, PointerPhase phase) {
+    Process(pointerId, position, phase, nullptr);
+}
+
+void EventSystem::ProcessPointer(int pointerId, glm::vec2 position, PointerPhase phase, std::vector<RaycastResult> hits) {
+    Process(pointerId, position, phase, &hits);
+}
+
+void EventSystem::Process(int pointerId, glm::vec2 position, PointerPhase phase, const std::vector<RaycastResult>* knownHits) {
     const bool pressed = phase == PointerPhase::Down;
     const bool released = phase == PointerPhase::Up || phase == PointerPhase::Cancel;
     auto it = pointers_.find(pointerId);
@@ -224,7 +244,7 @@ void EventSystem::ProcessPointer(int pointerId, glm::vec2 position, PointerPhase
         fresh.position = position;
         it = pointers_.insert_or_assign(pointerId, std::move(fresh)).first;
     }
-    Route(it->second, position, pressed, released, phase == PointerPhase::Cancel, true);
+    Route(it->second, position, pressed, released, phase == PointerPhase::Cancel, true, knownHits);
     if (released) pointers_.erase(pointerId);
 }
 
@@ -243,10 +263,11 @@ void EventSystem::DeliverTyping() {
 
 // ---------------------------------------------------------------- routing
 
-void EventSystem::Route(PointerEventData& p, glm::vec2 position, bool pressed, bool released, bool canceled, bool isTouch) {
+void EventSystem::Route(PointerEventData& p, glm::vec2 position, bool pressed, bool released, bool canceled, bool isTouch,
+                        const std::vector<RaycastResult>* knownHits) {
     p.delta = pressed ? glm::vec2(0.f) : position - p.position;
     p.position = position;
-    const auto hits = RaycastAll(position);
+    const auto hits = knownHits ? *knownHits : RaycastAll(position);
     p.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
     GameObject* over = p.pointerCurrentRaycast.gameObject.get();
     if (pressed) Press(p, over, isTouch);

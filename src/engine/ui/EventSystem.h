@@ -45,12 +45,17 @@ public:
     // Routes one action of a pointer at once, as a finger with this id would be routed
     // (the test driver's clicks and drags take this path).
     void ProcessPointer(int pointerId, glm::vec2 position, PointerPhase phase);
+    // The same, with `hits` what RaycastAll(position) returns at this moment (a caller that
+    // has just cast there and run nothing since).
+    void ProcessPointer(int pointerId, glm::vec2 position, PointerPhase phase, std::vector<RaycastResult> hits);
 
     void Register(Graphic* graphic);
     void Unregister(Graphic* graphic);
 
 private:
-    void Route(PointerEventData& p, glm::vec2 position, bool pressed, bool released, bool canceled, bool isTouch);
+    void Route(PointerEventData& p, glm::vec2 position, bool pressed, bool released, bool canceled, bool isTouch,
+               const std::vector<RaycastResult>* knownHits = nullptr);
+    void Process(int pointerId, glm::vec2 position, PointerPhase phase, const std::vector<RaycastResult>* knownHits);
     void Press(PointerEventData& p, GameObject* over, bool isTouch);
     void Release(PointerEventData& p, GameObject* over, bool canceled, bool isTouch);
     void Drag(PointerEventData& p);

@@ -29,6 +29,9 @@ class RectTransform;
 // Screen rectangles already worked out, for many questions asked of a layout that does not
 // change in between (the graphics of one raycast share most of their parents).
 class ScreenRectMemo {
+public:
+    ScreenRectMemo() { rects_.reserve(32); }
+
 private:
     friend class RectTransform;
     std::vector<std::pair<const RectTransform*, Rect>> rects_;
