@@ -121,10 +121,45 @@ void EventSystem::Register(Graphic* graphic) {
     for (auto& g : graphics_)
         if (g.get() == graphic) return;
     graphics_.emplace_back(graphic);
+    castInfo_.clear();
 }
 
 void EventSystem::Unregister(Graphic* graphic) {
     std::erase_if(graphics_, [graphic](const Ref<Graphic>& g) { return !g || g.get() == graphic; });
+    castInfo_.clear();
+}
+
+const EventSystem::CastInfo& EventSystem::CastInfoOf(size_t index, const Graphic& g) const {
+    if (castInfo_.size() != graphics_.size()) castInfo_.assign(graphics_.size(), CastInfo{});
+    CastInfo& info = castInfo_[index];
+    const std::uint64_t version = GameObject::StructureVersion();
+    if (info.version == version) return info;
+    info.version = version;
+    info.chain = &ChainOf(g.gameObject());
+    const Canvas* canvas = info.chain->canvas();
+    info.rootCanvas = canvas ? canvas->rootCanvas() : nullptr;
+    info.rects.clear();
+    for (const RectTransform* rt = info.chain->rect; rt;) {
+        const UiChain& chain = ChainOf(rt->gameObject());
+        const Canvas* own = chain.ownCanvas && chain.ownCanvas->isRootCanvas() ? chain.ownCanvas : nullptr;
+        info.rects.emplace_back(rt, own);
+        rt = chain.parentRect;
+    }
+    return info;
+}
+
+Rect EventSystem::ScreenRectOf(const CastInfo& info) const {
+    // As RectTransform::ScreenRect: up to the first screen-space root canvas, else the screen
+    // above the top, then each rectangle inside the one above it.
+    size_t top = info.rects.size();
+    for (size_t i = 0; i < info.rects.size(); ++i)
+        if (const Canvas* root = info.rects[i].second; root && root->renderMode != RenderMode::WorldSpace) {
+            top = i;
+            break;
+        }
+    Rect rect = RectTransform::ScreenArea();
+    for (size_t i = top; i-- > 0;) rect = info.rects[i].first->RectIn(rect);
+    return rect;
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 point) const {
@@ -133,17 +168,15 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 point) const {
         std::vector<int> path;
     };
     std::vector<Candidate> hits;
-    // Nothing a cast runs (the raycast filters only read) moves a widget.
-    ScreenRectMemo rects;
-    for (const auto& ref : graphics_) {
-        Graphic* g = ref.get();
+    for (size_t i = 0; i < graphics_.size(); ++i) {
+        Graphic* g = graphics_[i].get();
         if (!g || g->IsPendingDestroy() || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
         GameObject* go = g->gameObject();
-        const UiChain& chain = ChainOf(go);
+        const CastInfo& info = CastInfoOf(i, *g);
+        const UiChain& chain = *info.chain;
         Canvas* canvas = chain.canvas();
-        if (!canvas || canvas->rootCanvas()->renderMode == RenderMode::WorldSpace || !IsOnEnabledCanvas(*go, chain)) continue;
-        const RectTransform* rt = chain.rect;
-        if (!rt || !rt->ScreenRect(rects).Contains(point)) continue;
+        if (!canvas || info.rootCanvas->renderMode == RenderMode::WorldSpace || !IsOnEnabledCanvas(*go, chain)) continue;
+        if (!chain.rect || !ScreenRectOf(info).Contains(point)) continue;
         if (!GroupsBlockRaycasts(go) || !PassesMasksAndFilters(chain, point)) continue;
         Candidate c;
         c.result.gameObject = Ref<GameObject>(go);

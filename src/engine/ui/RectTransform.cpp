@@ -10,31 +10,22 @@ Rect RectTransform::ScreenArea() {
     return Rect{glm::vec2(0.f), glm::vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()))};
 }
 
-Rect RectTransform::ScreenRect() const { return ScreenRectIn(nullptr); }
-
-Rect RectTransform::ScreenRect(ScreenRectMemo& memo) const { return ScreenRectIn(&memo); }
-
-Rect RectTransform::ScreenRectIn(ScreenRectMemo* memo) const {
-    if (memo)
-        for (const auto& [rt, known] : memo->rects_)
-            if (rt == this) return known;
+Rect RectTransform::ScreenRect() const {
     const UiChain& chain = ChainOf(gameObject());
-    Rect out;
     // A root screen-space canvas is sized to the screen whatever its fields say.
-    if (const Canvas* canvas = chain.ownCanvas; canvas && canvas->renderMode != RenderMode::WorldSpace && canvas->isRootCanvas()) {
-        out = ScreenArea();
-    } else {
-        const RectTransform* parentRect = chain.parentRect;
-        const Rect parent = parentRect ? parentRect->ScreenRectIn(memo) : ScreenArea();
-        const glm::vec2 boxMin = parent.min + anchorMin * parent.size();
-        const glm::vec2 boxMax = parent.min + anchorMax * parent.size();
-        const glm::vec2 size = (boxMax - boxMin) + sizeDelta;
-        const glm::vec2 pivotAt = boxMin + (boxMax - boxMin) * pivot + anchoredPosition;
-        const glm::vec2 min = pivotAt - size * pivot;
-        out = Rect{min, min + size};
-    }
-    if (memo) memo->rects_.emplace_back(this, out);
-    return out;
+    if (const Canvas* canvas = chain.ownCanvas; canvas && canvas->renderMode != RenderMode::WorldSpace && canvas->isRootCanvas())
+        return ScreenArea();
+    const RectTransform* parentRect = chain.parentRect;
+    return RectIn(parentRect ? parentRect->ScreenRect() : ScreenArea());
+}
+
+Rect RectTransform::RectIn(const Rect& parent) const {
+    const glm::vec2 boxMin = parent.min + anchorMin * parent.size();
+    const glm::vec2 boxMax = parent.min + anchorMax * parent.size();
+    const glm::vec2 size = (boxMax - boxMin) + sizeDelta;
+    const glm::vec2 pivotAt = boxMin + (boxMax - boxMin) * pivot + anchoredPosition;
+    const glm::vec2 min = pivotAt - size * pivot;
+    return Rect{min, min + size};
 }
 
 glm::vec2 RectTransform::ScreenPosition() const {

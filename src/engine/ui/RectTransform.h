@@ -3,9 +3,6 @@
 // Layout is deliberately simple: the rectangle follows from its parent's rectangle
 // through anchors, an anchored position of the pivot and a size delta; the root
 // screen-space canvas covers the screen. Rotation and scale do not apply to widgets.
-#include <utility>
-#include <vector>
-
 #include <glm/vec2.hpp>
 
 #include "engine/Component.h"
@@ -24,19 +21,6 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-class RectTransform;
-
-// Screen rectangles already worked out, for many questions asked of a layout that does not
-// change in between (the graphics of one raycast share most of their parents).
-class ScreenRectMemo {
-public:
-    ScreenRectMemo() { rects_.reserve(32); }
-
-private:
-    friend class RectTransform;
-    std::vector<std::pair<const RectTransform*, Rect>> rects_;
-};
-
 class RectTransform final : public Component {
 public:
     // Corners of the anchor box as fractions of the parent's rectangle; equal corners
@@ -51,8 +35,9 @@ public:
     glm::vec2 pivot{0.5f};
 
     Rect ScreenRect() const;
-    // The same rectangle, reusing and adding to what `memo` holds.
-    Rect ScreenRect(ScreenRectMemo& memo) const;
+    // The rectangle this one's fields make inside a parent rectangle (ScreenRect below a
+    // parent whose screen rectangle is `parent`, when this is no root canvas).
+    Rect RectIn(const Rect& parent) const;
     glm::vec2 size() const { return ScreenRect().size(); }
     // Where the pivot is on the screen; SetScreenPosition moves the rectangle to put it there.
     glm::vec2 ScreenPosition() const;
@@ -62,9 +47,6 @@ public:
 
     // The whole screen: (0, 0) to (Screen::width(), Screen::height()).
     static Rect ScreenArea();
-
-private:
-    Rect ScreenRectIn(ScreenRectMemo* memo) const;
 };
 
 } // namespace engine
