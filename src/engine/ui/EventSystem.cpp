@@ -1,6 +1,8 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/Application.h"
 #include "engine/Time.h"
@@ -15,10 +17,29 @@ namespace {
 
 constexpr float kDoubleClickSeconds = 0.3f;
 
+// Whether components of c's type implement I: a question of the type alone, answered by a
+// cast once per type (most components a pointer passes are no handlers of most events).
+template <class I>
+bool Implements(const Component& c) {
+    static std::unordered_map<const std::type_info*, bool> known;
+    const std::type_info* type = &typeid(c);
+    const auto it = known.find(type);
+    if (it != known.end()) return it->second;
+    const bool is = dynamic_cast<const I*>(&c) != nullptr;
+    known.emplace(type, is);
+    return is;
+}
+
+// Whether the component is a live, enabled handler of I.
+template <class I>
+bool IsHandler(const std::unique_ptr<Component>& c) {
+    return !c->IsPendingDestroy() && c->isActiveAndEnabled() && Implements<I>(*c);
+}
+
 // The component as a handler of I when it is live and enabled, else null.
 template <class I>
 I* AsHandler(const std::unique_ptr<Component>& c) {
-    return c->IsPendingDestroy() || !c->isActiveAndEnabled() ? nullptr : dynamic_cast<I*>(c.get());
+    return IsHandler<I>(c) ? dynamic_cast<I*>(c.get()) : nullptr;
 }
 
 // The enabled components of `go` implementing I, held weakly: a handler may destroy others.
@@ -36,7 +57,7 @@ template <class I>
 bool HasHandler(GameObject* go) {
     if (!go || go->IsPendingDestroy()) return false;
     for (auto& c : go->components())
-        if (AsHandler<I>(c)) return true;
+        if (IsHandler<I>(c)) return true;
     return false;
 }
 
