@@ -1,8 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
-#include <typeinfo>
-#include <unordered_map>
 
 #include "engine/Application.h"
 #include "engine/Time.h"
@@ -17,23 +15,10 @@ namespace {
 
 constexpr float kDoubleClickSeconds = 0.3f;
 
-// Whether components of c's type implement I: a question of the type alone, answered by a
-// cast once per type (most components a pointer passes are no handlers of most events).
-template <class I>
-bool Implements(const Component& c) {
-    static std::unordered_map<const std::type_info*, bool> known;
-    const std::type_info* type = &typeid(c);
-    const auto it = known.find(type);
-    if (it != known.end()) return it->second;
-    const bool is = dynamic_cast<const I*>(&c) != nullptr;
-    known.emplace(type, is);
-    return is;
-}
-
 // Whether the component is a live, enabled handler of I.
 template <class I>
 bool IsHandler(const std::unique_ptr<Component>& c) {
-    return !c->IsPendingDestroy() && c->isActiveAndEnabled() && Implements<I>(*c);
+    return !c->IsPendingDestroy() && c->isActiveAndEnabled() && ImplementsHandler<I>(*c);
 }
 
 // The component as a handler of I when it is live and enabled, else null.

@@ -32,8 +32,8 @@ bool InSubtree(const GameObject* go, const GameObject* root) {
 bool TakesPointer(GameObject* go) {
     for (Transform* t = go->transform(); t; t = t->parent())
         for (auto& c : t->gameObject()->components())
-            if (c->isActiveAndEnabled() && (dynamic_cast<IPointerClickHandler*>(c.get()) || dynamic_cast<IPointerDownHandler*>(c.get()) ||
-                                            dynamic_cast<IDragHandler*>(c.get())))
+            if (c->isActiveAndEnabled() && (ImplementsHandler<IPointerClickHandler>(*c) || ImplementsHandler<IPointerDownHandler>(*c) ||
+                                            ImplementsHandler<IDragHandler>(*c)))
                 return true;
     return false;
 }
