@@ -424,10 +424,16 @@ void LevelAutopilot::Step() {
         const bool armed = melee && melee->activeInHierarchy();
         const std::string set = armed ? "HUD/Controls/Melee/" : "HUD/Controls/Fist/";
         const auto* hud = engine::FindObjectOfType<kv_TouchHelperExtended>();
-        const std::string attack = hud ? ControlPath(armed ? hud->WeaponAttack_Btn.get() : hud->Attack_Btn.get())
-                                       : std::string();
-        const std::string skill1 = hud ? ControlPath(armed ? hud->Skill_1_Weapon_Btn.get() : hud->Skill_1_Btn.get()) : std::string();
-        const std::string skill2 = hud ? ControlPath(armed ? hud->Skill_2_Weapon_Btn.get() : hud->Skill_2_Btn.get()) : std::string();
+        // The paths are made only for the control tapped (nothing before the tap runs game code).
+        const auto attack = [&] {
+            return hud ? ControlPath(armed ? hud->WeaponAttack_Btn.get() : hud->Attack_Btn.get()) : std::string();
+        };
+        const auto skill1 = [&] {
+            return hud ? ControlPath(armed ? hud->Skill_1_Weapon_Btn.get() : hud->Skill_1_Btn.get()) : std::string();
+        };
+        const auto skill2 = [&] {
+            return hud ? ControlPath(armed ? hud->Skill_2_Weapon_Btn.get() : hud->Skill_2_Btn.get()) : std::string();
+        };
         if (enemyDistance > StrikeRange) MoveToward(me, enemy->transform()->position(), true);
         else StopMoving();
         if (blocking_) return;
@@ -444,10 +450,10 @@ void LevelAutopilot::Step() {
         if (enemyDistance <= StrikeRange + 0.6f) {
             if (now_ >= nextSkill_) {
                 const bool first = std::uniform_int_distribution<int>(0, 1)(rng_) == 0;
-                Tap(first ? skill1 : skill2);
+                Tap(first ? skill1() : skill2());
                 nextSkill_ = now_ + 4.f + jitter(rng_) * 2.f;
             } else if (now_ >= nextAttack_) {
-                Tap(attack);
+                Tap(attack());
                 nextAttack_ = now_ + 0.15f + jitter(rng_) * 0.15f;
             }
         }

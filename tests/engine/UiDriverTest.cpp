@@ -86,6 +86,24 @@ TEST_F(UiDriverTest, AmbiguousEndOfPathIsRefused) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(UiDriverTest, APathNamesTheFirstRootOfItsNameAsRootsAreRenamedAndKeptAcrossLoads) {
+    GameObject* second = MakeCanvas("Canvas");
+    GameObject* secondPlay = MakeRect("Play", MakeRect("Panel", second, {0, 0}, {600, 400}), {0, 0}, {50, 50});
+    GameObject* firstPlay = play->gameObject();
+    EXPECT_EQ(ui.Find("Canvas/Panel/Play"), firstPlay);
+    // A name changes without any structure change.
+    canvas->name = "Renamed";
+    EXPECT_EQ(ui.Find("Canvas/Panel/Play"), secondPlay);
+    canvas->name = "Canvas";
+    EXPECT_EQ(ui.Find("Canvas/Panel/Play"), firstPlay);
+    // Kept across loads, the first canvas now comes after the second in the engine's order.
+    Engine::Get().DontDestroyOnLoad(canvas);
+    EXPECT_EQ(ui.Find("Canvas/Panel/Play"), secondPlay);
+    EXPECT_EQ(ui.Find("Canvas/Panel/Play"), secondPlay);
+    Destroy(second);
+    EXPECT_EQ(ui.Find("Canvas/Panel/Play"), firstPlay);
+}
+
 TEST_F(UiDriverTest, TypeSelectDragAndRead) {
     auto* field = MakeImage("Name", panel, {200, 10}, {200, 40})->AddComponent<InputField>();
     field->characterLimit = 5;

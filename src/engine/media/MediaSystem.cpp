@@ -14,9 +14,10 @@ MediaSystem& MediaSystem::Get() { return Engine::Get().System<MediaSystem>(); }
 
 void MediaSystem::OnUpdate(float dt) {
     const float realDt = Time::unscaledDeltaTime();
-    for (AudioSource* a : Live<AudioSource>()) a->Advance(dt);
+    // Audio and particles only move their own clocks; a video's end runs outside code.
+    ForEachLive<AudioSource>([dt](AudioSource& a) { a.Advance(dt); });
     for (VideoPlayer* v : Live<VideoPlayer>()) v->Advance(realDt);
-    for (ParticleSystem* p : Live<ParticleSystem>()) p->Advance(dt);
+    ForEachLive<ParticleSystem>([dt](ParticleSystem& p) { p.Advance(dt); });
 }
 
 void MediaSystem::OnLateUpdate(float dt) {

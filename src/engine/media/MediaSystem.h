@@ -37,6 +37,13 @@ public:
     void Remove(T* c) {
         std::erase_if(ListOf<T>(), [c](const Ref<T>& r) { return !r || r.get() == c; });
     }
+    // Calls fn on each live one over the list itself: fn must not make, enable, disable or
+    // destroy any (an advance that only moves its own clock qualifies).
+    template <class T, class F>
+    void ForEachLive(F fn) {
+        for (auto& r : ListOf<T>())
+            if (T* t = r.get(); t && !t->IsPendingDestroy()) fn(*t);
+    }
     template <class T>
     std::vector<T*> Live() {
         std::vector<T*> out;

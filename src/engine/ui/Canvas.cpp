@@ -84,9 +84,10 @@ int Canvas::EffectiveSortingOrder() const {
 
 Canvas* CanvasOf(const GameObject* go) { return go ? ChainOf(go).canvas() : nullptr; }
 
-bool IsOnEnabledCanvas(const GameObject* go) {
-    if (!go || !go->activeInHierarchy()) return false;
-    const UiChain& chain = ChainOf(go);
+bool IsOnEnabledCanvas(const GameObject* go) { return go && go->activeInHierarchy() && IsOnEnabledCanvas(*go, ChainOf(go)); }
+
+bool IsOnEnabledCanvas(const GameObject& go, const UiChain& chain) {
+    if (!go.activeInHierarchy()) return false;
     for (const Canvas* c : chain.canvases)
         if (!c->enabled()) return false;
     return !chain.canvases.empty();

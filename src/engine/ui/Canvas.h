@@ -72,6 +72,8 @@ const UiChain& ChainOf(const GameObject* go);
 Canvas* CanvasOf(const GameObject* go);
 // Every canvas at or above the object is enabled and the object is active.
 bool IsOnEnabledCanvas(const GameObject* go);
+// The same for a live object whose chain the caller holds (ChainOf(go)).
+bool IsOnEnabledCanvas(const GameObject& go, const UiChain& chain);
 // The canvas groups at or above the object, combined (enabled groups only).
 float GroupAlpha(const GameObject* go);
 bool GroupsAllowInteraction(const GameObject* go);

@@ -15,10 +15,16 @@ namespace {
 
 constexpr float kDoubleClickSeconds = 0.3f;
 
+// Whether the component is a live, enabled handler of I.
+template <class I>
+bool IsHandler(const std::unique_ptr<Component>& c) {
+    return !c->IsPendingDestroy() && c->isActiveAndEnabled() && ImplementsHandler<I>(*c);
+}
+
 // The component as a handler of I when it is live and enabled, else null.
 template <class I>
 I* AsHandler(const std::unique_ptr<Component>& c) {
-    return c->IsPendingDestroy() || !c->isActiveAndEnabled() ? nullptr : dynamic_cast<I*>(c.get());
+    return IsHandler<I>(c) ? dynamic_cast<I*>(c.get()) : nullptr;
 }
 
 // The enabled components of `go` implementing I, held weakly: a handler may destroy others.
@@ -36,7 +42,7 @@ template <class I>
 bool HasHandler(GameObject* go) {
     if (!go || go->IsPendingDestroy()) return false;
     for (auto& c : go->components())
-        if (AsHandler<I>(c)) return true;
+        if (IsHandler<I>(c)) return true;
     return false;
 }
 
@@ -70,22 +76,33 @@ GameObject* CommonRoot(GameObject* a, GameObject* b) {
     return nullptr;
 }
 
+// What the draw paths of one cast share: the loaded scenes and the root indices found so far.
+struct DrawOrderMemo {
+    std::vector<Scene*> scenes = Engine::Get().LoadedScenes();
+    std::vector<std::pair<const GameObject*, int>> rootIndices;
+};
+
 // Draw order of an object: scene, root index in its scene, then sibling indices down to it.
-std::vector<int> DrawPath(GameObject* go) {
+std::vector<int> DrawPath(GameObject* go, DrawOrderMemo& memo) {
     std::vector<int> path;
     Transform* t = go->transform();
     for (; t->parent(); t = t->parent()) path.push_back(t->GetSiblingIndex());
     GameObject* root = t->gameObject();
-    int rootIndex = 0;
-    if (Scene* scene = root->scene())
-        for (auto& o : scene->objects()) {
-            if (o.get() == root) break;
-            if (!o->transform()->parent()) ++rootIndex;
-        }
+    int rootIndex = -1;
+    for (const auto& [known, index] : memo.rootIndices)
+        if (known == root) rootIndex = index;
+    if (rootIndex < 0) {
+        rootIndex = 0;
+        if (Scene* scene = root->scene())
+            for (auto& o : scene->objects()) {
+                if (o.get() == root) break;
+                if (!o->transform()->parent()) ++rootIndex;
+            }
+        memo.rootIndices.emplace_back(root, rootIndex);
+    }
     path.push_back(rootIndex);
-    const auto scenes = Engine::Get().LoadedScenes();
-    const auto it = std::find(scenes.begin(), scenes.end(), root->scene());
-    path.push_back(static_cast<int>(it - scenes.begin())); // the persistent scene sorts last
+    const auto it = std::find(memo.scenes.begin(), memo.scenes.end(), root->scene());
+    path.push_back(static_cast<int>(it - memo.scenes.begin())); // the persistent scene sorts last
     std::reverse(path.begin(), path.end());
     return path;
 }
@@ -110,10 +127,45 @@ void EventSystem::Register(Graphic* graphic) {
     for (auto& g : graphics_)
         if (g.get() == graphic) return;
     graphics_.emplace_back(graphic);
+    castInfo_.clear();
 }
 
 void EventSystem::Unregister(Graphic* graphic) {
     std::erase_if(graphics_, [graphic](const Ref<Graphic>& g) { return !g || g.get() == graphic; });
+    castInfo_.clear();
+}
+
+const EventSystem::CastInfo& EventSystem::CastInfoOf(size_t index, const Graphic& g) const {
+    if (castInfo_.size() != graphics_.size()) castInfo_.assign(graphics_.size(), CastInfo{});
+    CastInfo& info = castInfo_[index];
+    const std::uint64_t version = GameObject::StructureVersion();
+    if (info.version == version) return info;
+    info.version = version;
+    info.chain = &ChainOf(g.gameObject());
+    const Canvas* canvas = info.chain->canvas();
+    info.rootCanvas = canvas ? canvas->rootCanvas() : nullptr;
+    info.rects.clear();
+    for (const RectTransform* rt = info.chain->rect; rt;) {
+        const UiChain& chain = ChainOf(rt->gameObject());
+        const Canvas* own = chain.ownCanvas && chain.ownCanvas->isRootCanvas() ? chain.ownCanvas : nullptr;
+        info.rects.emplace_back(rt, own);
+        rt = chain.parentRect;
+    }
+    return info;
+}
+
+Rect EventSystem::ScreenRectOf(const CastInfo& info) const {
+    // As RectTransform::ScreenRect: up to the first screen-space root canvas, else the screen
+    // above the top, then each rectangle inside the one above it.
+    size_t top = info.rects.size();
+    for (size_t i = 0; i < info.rects.size(); ++i)
+        if (const Canvas* root = info.rects[i].second; root && root->renderMode != RenderMode::WorldSpace) {
+            top = i;
+            break;
+        }
+    Rect rect = RectTransform::ScreenArea();
+    for (size_t i = top; i-- > 0;) rect = info.rects[i].first->RectIn(rect);
+    return rect;
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 point) const {
@@ -122,28 +174,32 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 point) const {
         std::vector<int> path;
     };
     std::vector<Candidate> hits;
-    for (const auto& ref : graphics_) {
-        Graphic* g = ref.get();
+    for (size_t i = 0; i < graphics_.size(); ++i) {
+        Graphic* g = graphics_[i].get();
         if (!g || g->IsPendingDestroy() || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
         GameObject* go = g->gameObject();
-        const UiChain& chain = ChainOf(go);
+        const CastInfo& info = CastInfoOf(i, *g);
+        const UiChain& chain = *info.chain;
         Canvas* canvas = chain.canvas();
-        if (!canvas || canvas->rootCanvas()->renderMode == RenderMode::WorldSpace || !IsOnEnabledCanvas(go)) continue;
-        const RectTransform* rt = chain.rect;
-        if (!rt || !rt->ScreenRect().Contains(point)) continue;
+        if (!canvas || info.rootCanvas->renderMode == RenderMode::WorldSpace || !IsOnEnabledCanvas(*go, chain)) continue;
+        if (!chain.rect || !ScreenRectOf(info).Contains(point)) continue;
         if (!GroupsBlockRaycasts(go) || !PassesMasksAndFilters(chain, point)) continue;
         Candidate c;
         c.result.gameObject = Ref<GameObject>(go);
         c.result.graphic = Ref<Graphic>(g);
         c.result.sortingOrder = canvas->EffectiveSortingOrder();
         c.result.screenPosition = point;
-        c.path = DrawPath(go);
         hits.push_back(std::move(c));
     }
-    std::sort(hits.begin(), hits.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.result.sortingOrder != b.result.sortingOrder) return a.result.sortingOrder > b.result.sortingOrder;
-        return a.path > b.path; // later in draw order is on top
-    });
+    // Draw order only matters between two hits or more.
+    if (hits.size() > 1) {
+        DrawOrderMemo order;
+        for (Candidate& c : hits) c.path = DrawPath(c.result.gameObject.get(), order);
+        std::sort(hits.begin(), hits.end(), [](const Candidate& a, const Candidate& b) {
+            if (a.result.sortingOrder != b.result.sortingOrder) return a.result.sortingOrder > b.result.sortingOrder;
+            return a.path > b.path; // later in draw order is on top
+        });
+    }
     std::vector<RaycastResult> out;
     out.reserve(hits.size());
     for (size_t i = 0; i < hits.size(); ++i) {
@@ -204,11 +260,20 @@ void EventSystem::OnFrameStart() {
 
 void EventSystem::OnUpdate(float dt) {
     const float unscaled = Time::unscaledDeltaTime();
-    for (const auto& ref : std::vector<Ref<Graphic>>(graphics_))
+    // Over the list itself: a fade only sets its graphic's tint, so the list cannot change.
+    for (const auto& ref : graphics_)
         if (Graphic* g = ref.get()) g->AdvanceFade(dt, unscaled);
 }
 
 void EventSystem::ProcessPointer(int pointerId, glm::vec2 position, PointerPhase phase) {
+    Process(pointerId, position, phase, nullptr);
+}
+
+void EventSystem::ProcessPointer(int pointerId, glm::vec2 position, PointerPhase phase, std::vector<RaycastResult> hits) {
+    Process(pointerId, position, phase, &hits);
+}
+
+void EventSystem::Process(int pointerId, glm::vec2 position, PointerPhase phase, const std::vector<RaycastResult>* knownHits) {
     const bool pressed = phase == PointerPhase::Down;
     const bool released = phase == PointerPhase::Up || phase == PointerPhase::Cancel;
     auto it = pointers_.find(pointerId);
@@ -218,7 +283,7 @@ void EventSystem::ProcessPointer(int pointerId, glm::vec2 position, PointerPhase
         fresh.position = position;
         it = pointers_.insert_or_assign(pointerId, std::move(fresh)).first;
     }
-    Route(it->second, position, pressed, released, phase == PointerPhase::Cancel, true);
+    Route(it->second, position, pressed, released, phase == PointerPhase::Cancel, true, knownHits);
     if (released) pointers_.erase(pointerId);
 }
 
@@ -237,10 +302,11 @@ void EventSystem::DeliverTyping() {
 
 // ---------------------------------------------------------------- routing
 
-void EventSystem::Route(PointerEventData& p, glm::vec2 position, bool pressed, bool released, bool canceled, bool isTouch) {
+void EventSystem::Route(PointerEventData& p, glm::vec2 position, bool pressed, bool released, bool canceled, bool isTouch,
+                        const std::vector<RaycastResult>* knownHits) {
     p.delta = pressed ? glm::vec2(0.f) : position - p.position;
     p.position = position;
-    const auto hits = RaycastAll(position);
+    const auto hits = knownHits ? *knownHits : RaycastAll(position);
     p.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
     GameObject* over = p.pointerCurrentRaycast.gameObject.get();
     if (pressed) Press(p, over, isTouch);

@@ -13,7 +13,9 @@
 // siblings and children on top).
 //
 // Focused input fields receive the frame's typed characters.
+#include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -21,7 +23,11 @@
 
 namespace engine {
 
+class Canvas;
 class Graphic;
+class RectTransform;
+struct Rect;
+struct UiChain;
 
 class EventSystem final : public EngineSystem {
 public:
@@ -45,20 +51,40 @@ public:
     // Routes one action of a pointer at once, as a finger with this id would be routed
     // (the test driver's clicks and drags take this path).
     void ProcessPointer(int pointerId, glm::vec2 position, PointerPhase phase);
+    // The same, with `hits` what RaycastAll(position) returns at this moment (a caller that
+    // has just cast there and run nothing since).
+    void ProcessPointer(int pointerId, glm::vec2 position, PointerPhase phase, std::vector<RaycastResult> hits);
 
     void Register(Graphic* graphic);
     void Unregister(Graphic* graphic);
 
 private:
-    void Route(PointerEventData& p, glm::vec2 position, bool pressed, bool released, bool canceled, bool isTouch);
+    void Route(PointerEventData& p, glm::vec2 position, bool pressed, bool released, bool canceled, bool isTouch,
+               const std::vector<RaycastResult>* knownHits = nullptr);
+    void Process(int pointerId, glm::vec2 position, PointerPhase phase, const std::vector<RaycastResult>* knownHits);
     void Press(PointerEventData& p, GameObject* over, bool isTouch);
     void Release(PointerEventData& p, GameObject* over, bool canceled, bool isTouch);
     void Drag(PointerEventData& p);
     void ExitAndEnter(PointerEventData& p, GameObject* target);
     void DeliverTyping();
 
+    // What a raycast needs of a graphic that the structure alone decides, made on first need
+    // at each GameObject::StructureVersion (flags, fields and render modes are read live).
+    struct CastInfo {
+        std::uint64_t version = 0; // 0: not made
+        const UiChain* chain = nullptr;
+        const Canvas* rootCanvas = nullptr; // of chain->canvas(); null without one
+        // The graphic's rect transform and each parent one its rectangle builds on, upwards,
+        // with its own canvas where that is a root canvas (a screen-space one fills the screen).
+        std::vector<std::pair<const RectTransform*, const Canvas*>> rects;
+    };
+    // The cast info of graphics_[index]; `g` is that live graphic.
+    const CastInfo& CastInfoOf(size_t index, const Graphic& g) const;
+    Rect ScreenRectOf(const CastInfo& info) const;
+
     std::map<int, PointerEventData> pointers_;
     std::vector<Ref<Graphic>> graphics_;
+    mutable std::vector<CastInfo> castInfo_; // beside graphics_, index for index
     Ref<GameObject> selected_;
 };
 

@@ -4,6 +4,8 @@
 // Each event goes to the first object, from the one hit upwards, that has an active
 // and enabled component implementing the event's interface; every such component on
 // that object hears it.
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -102,5 +104,18 @@ public:
     virtual ~ICanvasRaycastFilter() = default;
     virtual bool IsRaycastLocationValid(glm::vec2 screenPoint) const = 0;
 };
+
+// Whether components of c's type implement the handler interface I: a question of the type
+// alone, answered by a cast once per type (most components a pointer passes handle nothing).
+template <class I>
+bool ImplementsHandler(const Component& c) {
+    static std::unordered_map<const std::type_info*, bool> known;
+    const std::type_info* type = &typeid(c);
+    const auto it = known.find(type);
+    if (it != known.end()) return it->second;
+    const bool is = dynamic_cast<const I*>(&c) != nullptr;
+    known.emplace(type, is);
+    return is;
+}
 
 } // namespace engine

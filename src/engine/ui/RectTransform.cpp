@@ -16,7 +16,10 @@ Rect RectTransform::ScreenRect() const {
     if (const Canvas* canvas = chain.ownCanvas; canvas && canvas->renderMode != RenderMode::WorldSpace && canvas->isRootCanvas())
         return ScreenArea();
     const RectTransform* parentRect = chain.parentRect;
-    const Rect parent = parentRect ? parentRect->ScreenRect() : ScreenArea();
+    return RectIn(parentRect ? parentRect->ScreenRect() : ScreenArea());
+}
+
+Rect RectTransform::RectIn(const Rect& parent) const {
     const glm::vec2 boxMin = parent.min + anchorMin * parent.size();
     const glm::vec2 boxMax = parent.min + anchorMax * parent.size();
     const glm::vec2 size = (boxMax - boxMin) + sizeDelta;

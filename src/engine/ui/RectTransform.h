@@ -35,6 +35,9 @@ public:
     glm::vec2 pivot{0.5f};
 
     Rect ScreenRect() const;
+    // The rectangle this one's fields make inside a parent rectangle (ScreenRect below a
+    // parent whose screen rectangle is `parent`, when this is no root canvas).
+    Rect RectIn(const Rect& parent) const;
     glm::vec2 size() const { return ScreenRect().size(); }
     // Where the pivot is on the screen; SetScreenPosition moves the rectangle to put it there.
     glm::vec2 ScreenPosition() const;

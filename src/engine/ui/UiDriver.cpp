@@ -32,8 +32,8 @@ bool InSubtree(const GameObject* go, const GameObject* root) {
 bool TakesPointer(GameObject* go) {
     for (Transform* t = go->transform(); t; t = t->parent())
         for (auto& c : t->gameObject()->components())
-            if (c->isActiveAndEnabled() && (dynamic_cast<IPointerClickHandler*>(c.get()) || dynamic_cast<IPointerDownHandler*>(c.get()) ||
-                                            dynamic_cast<IDragHandler*>(c.get())))
+            if (c->isActiveAndEnabled() && (ImplementsHandler<IPointerClickHandler>(*c) || ImplementsHandler<IPointerDownHandler>(*c) ||
+                                            ImplementsHandler<IDragHandler>(*c)))
                 return true;
     return false;
 }
@@ -104,23 +104,49 @@ void DumpObject(std::ostringstream& out, GameObject* go, int depth) {
 
 std::string UiDriver::PathOf(const GameObject* go) {
     if (!go) return "";
-    std::string path = go->name;
-    for (Transform* t = go->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name + "/" + path;
+    // Sized once, then filled from the object up to its root.
+    size_t length = go->name.size();
+    for (const Transform* t = go->transform()->parent(); t; t = t->parent()) length += t->gameObject()->name.size() + 1;
+    std::string path(length, '/');
+    size_t end = length;
+    for (const Transform* t = go->transform(); t; t = t->parent()) {
+        const std::string& name = t->gameObject()->name;
+        end -= name.size();
+        name.copy(path.data() + end, name.size());
+        if (end > 0) --end;
+    }
     return path;
+}
+
+const std::vector<GameObject*>& UiDriver::RootObjects() const {
+    bool current = roots_.version == GameObject::StructureVersion();
+    for (size_t i = 0; current && i < roots_.objects.size(); ++i) current = roots_.objects[i]->scene() == roots_.scenes[i];
+    if (current) return roots_.objects;
+    roots_.version = GameObject::StructureVersion();
+    roots_.objects.clear();
+    roots_.scenes.clear();
+    // Objects pending destruction stay so (their destruction moves the version): left out.
+    Engine::Get().FirstGameObject(true, [&](GameObject* go) {
+        if (!go->transform()->parent()) {
+            roots_.objects.push_back(go);
+            roots_.scenes.push_back(go->scene());
+        }
+        return false;
+    });
+    return roots_.objects;
 }
 
 GameObject* UiDriver::Resolve(const std::string& path, std::string* why) const {
     const auto slash = path.find('/');
     const std::string first = path.substr(0, slash);
     GameObject* found = nullptr;
-    Engine::Get().FirstGameObject(true, [&](GameObject* go) {
-        // The name first: it rules out nearly every object without a look at its transform.
-        if (go->name != first || go->transform()->parent()) return false;
+    // The first root, in the engine's order, that carries the first name and the rest below it.
+    for (GameObject* go : RootObjects()) {
+        if (go->IsPendingDestroy() || go->name != first) continue;
         if (slash == std::string::npos) found = go;
         else if (Transform* t = go->transform()->Find(path.substr(slash + 1))) found = t->gameObject();
-        return found != nullptr;
-    });
-    if (found) return found;
+        if (found) return found;
+    }
     std::vector<GameObject*> matches, active;
     for (GameObject* go : Engine::Get().AllGameObjects(true)) {
         const std::string p = PathOf(go);
@@ -139,7 +165,8 @@ GameObject* UiDriver::Resolve(const std::string& path, std::string* why) const {
 
 GameObject* UiDriver::Find(const std::string& path) const { return Resolve(path, nullptr); }
 
-UiResult UiDriver::CheckReachable(const std::string& path, GameObject*& go, bool needsInteraction) const {
+UiResult UiDriver::CheckReachable(const std::string& path, GameObject*& go, bool needsInteraction,
+                                  std::vector<RaycastResult>* hitsOut) const {
     std::string why;
     go = Resolve(path, &why);
     if (!go) return UiResult::Fail(why);
@@ -165,6 +192,7 @@ UiResult UiDriver::CheckReachable(const std::string& path, GameObject*& go, bool
     if (hits.empty()) return UiResult::Fail(name + " is not hit at its centre (no raycast target there)");
     GameObject* top = hits.front().gameObject.get();
     if (!InSubtree(top, go)) return UiResult::Fail(name + " is covered by " + Quoted(PathOf(top)));
+    if (hitsOut) *hitsOut = hits;
     return {};
 }
 
@@ -175,10 +203,12 @@ UiResult UiDriver::CanClick(const std::string& path) const {
 
 UiResult UiDriver::Click(const std::string& path) {
     GameObject* go = nullptr;
-    if (UiResult r = CheckReachable(path, go, true); !r) return r;
+    std::vector<RaycastResult> hits;
+    if (UiResult r = CheckReachable(path, go, true, &hits); !r) return r;
     const glm::vec2 at = CentreOf(go);
     auto& es = EventSystem::current();
-    es.ProcessPointer(pointerId, at, EventSystem::PointerPhase::Down);
+    // The press lands where the check has just cast, with nothing run in between.
+    es.ProcessPointer(pointerId, at, EventSystem::PointerPhase::Down, std::move(hits));
     es.ProcessPointer(pointerId, at, EventSystem::PointerPhase::Up);
     return {};
 }
@@ -186,10 +216,11 @@ UiResult UiDriver::Click(const std::string& path) {
 UiResult UiDriver::Press(const std::string& path) {
     if (pressing_) return UiResult::Fail("the driver's finger is already down");
     GameObject* go = nullptr;
-    if (UiResult r = CheckReachable(path, go, true); !r) return r;
+    std::vector<RaycastResult> hits;
+    if (UiResult r = CheckReachable(path, go, true, &hits); !r) return r;
     pressAt_ = CentreOf(go);
     pressing_ = true;
-    EventSystem::current().ProcessPointer(pointerId, pressAt_, EventSystem::PointerPhase::Down);
+    EventSystem::current().ProcessPointer(pointerId, pressAt_, EventSystem::PointerPhase::Down, std::move(hits));
     return {};
 }
 
@@ -202,11 +233,12 @@ UiResult UiDriver::Release() {
 
 UiResult UiDriver::Drag(const std::string& path, glm::vec2 delta, int steps) {
     GameObject* go = nullptr;
-    if (UiResult r = CheckReachable(path, go, true); !r) return r;
+    std::vector<RaycastResult> hits;
+    if (UiResult r = CheckReachable(path, go, true, &hits); !r) return r;
     if (steps < 1) steps = 1;
     const glm::vec2 from = CentreOf(go);
     auto& es = EventSystem::current();
-    es.ProcessPointer(pointerId, from, EventSystem::PointerPhase::Down);
+    es.ProcessPointer(pointerId, from, EventSystem::PointerPhase::Down, std::move(hits));
     for (int i = 1; i <= steps; ++i)
         es.ProcessPointer(pointerId, from + delta * (static_cast<float>(i) / static_cast<float>(steps)), EventSystem::PointerPhase::Move);
     es.ProcessPointer(pointerId, from + delta, EventSystem::PointerPhase::Up);

@@ -6,12 +6,14 @@
 //
 // Paths are object names from a root ("Canvas/Panel/Play"); a path that names no root
 // object may also be the end of exactly one object's path ("Panel/Play", "Play").
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "engine/Engine.h"
+#include "engine/ui/PointerEvents.h"
 
 namespace engine {
 
@@ -62,8 +64,20 @@ public:
     int pointerId = 100;
 
 private:
+    // The root objects in the order the engine walks its objects, kept while the structure
+    // version holds and no root moved to another scene (a move to the persistent scene is
+    // the one reordering that leaves the version as it is).
+    struct Roots {
+        std::uint64_t version = 0;
+        std::vector<GameObject*> objects;
+        std::vector<const Scene*> scenes; // each root's scene when the list was made
+    };
+    const std::vector<GameObject*>& RootObjects() const;
     GameObject* Resolve(const std::string& path, std::string* why) const;
-    UiResult CheckReachable(const std::string& path, GameObject*& out, bool needsInteraction) const;
+    // `hits`: what the check's raycast at the widget's centre found.
+    UiResult CheckReachable(const std::string& path, GameObject*& out, bool needsInteraction,
+                            std::vector<RaycastResult>* hits = nullptr) const;
+    mutable Roots roots_;
     bool pressing_ = false;
     glm::vec2 pressAt_{0.f};
 };
