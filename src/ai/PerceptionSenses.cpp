@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 #include <glm/geometric.hpp>
 
@@ -13,6 +15,7 @@
 #include "ai/kv_AIWeapon.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/SessionState.h"
 #include "engine/physics/Collider.h"
 #include "framework/settings/kv_GameData.h"
 #include "platform/network/NetworkClient.h"
@@ -102,6 +105,48 @@ void ForEachCollider(engine::GameObject* go, F&& fn) {
     for (engine::Transform* child : go->transform()->children()) ForEachCollider(child->gameObject(), fn);
 }
 
+// The colliders below a fighter that a scan would take for that fighter's own, in the order
+// ForEachCollider meets them. Which colliders an object holds and which fighter a collider's
+// parents name depend only on the scene's structure, so the lists are kept until it changes.
+class FighterColliders {
+public:
+    const std::vector<engine::Collider*>& Of(const kv_AIShooterAgent* agent) {
+        return Of(agent, [agent](engine::Collider* c) {
+            return c->gameObject()->GetComponentInParent<kv_AIShooterAgent>() == agent;
+        });
+    }
+    const std::vector<engine::Collider*>& Of(const kv_PlayerNetwork* player) {
+        return Of(player, [player](engine::Collider* c) {
+            return !c->gameObject()->GetComponentInParent<kv_AIShooterAgent>() &&
+                   c->gameObject()->GetComponentInParent<kv_PlayerNetwork>() == player;
+        });
+    }
+
+private:
+    template <class Fighter, class Owns>
+    const std::vector<engine::Collider*>& Of(const Fighter* fighter, Owns&& owns) {
+        const std::uint64_t version = engine::GameObject::StructureVersion();
+        if (version != version_) {
+            lists_.clear();
+            version_ = version;
+        }
+        auto [it, added] = lists_.try_emplace(fighter);
+        if (added)
+            ForEachCollider(fighter->gameObject(), [&](engine::Collider* c) {
+                if (owns(c)) it->second.push_back(c);
+            });
+        return it->second;
+    }
+
+    std::uint64_t version_ = 0; // StructureVersion starts above 0
+    std::unordered_map<const void*, std::vector<engine::Collider*>> lists_;
+};
+
+FighterColliders& KeptFighterColliders() {
+    static engine::SessionValue<FighterColliders> kept{FighterColliders{}};
+    return kept.get();
+}
+
 // What an overlap of the sphere would return, reduced to the colliders of fighters of another
 // team than `team` (the only ones a scan keeps), each with the fighter a scan would take it
 // for (the nearest enemy among its parents, else the nearest player), in creation order.
@@ -110,24 +155,18 @@ std::vector<Touched> OtherTeamsTouched(Team team, const glm::vec3& center, float
     if (!(radius >= 0.f)) return out;
     engine::Physics::SyncTransforms(); // as the overlap query does before it looks
     const bool triggers = engine::Physics::queriesHitTriggers();
+    FighterColliders& kept = KeptFighterColliders();
     // The team is compared first; then the rule of the engine's lookups: not being destroyed,
     // on an active object. Their order does not matter: the colliders are sorted below.
     for (kv_AIShooterAgent* agent : kv_AIShooterAgent::Existing()) {
         if (agent->AITeam == team || !Findable(agent)) continue;
-        ForEachCollider(agent->gameObject(), [&](engine::Collider* c) {
-            if (Touches(*c, center, radius, layerMask, triggers) &&
-                c->gameObject()->GetComponentInParent<kv_AIShooterAgent>() == agent)
-                out.push_back({c, agent, nullptr});
-        });
+        for (engine::Collider* c : kept.Of(agent))
+            if (Touches(*c, center, radius, layerMask, triggers)) out.push_back({c, agent, nullptr});
     }
     for (kv_PlayerNetwork* player : engine::FindObjectsOfType<kv_PlayerNetwork>()) {
         if (player->PlayerTeam() == team) continue;
-        ForEachCollider(player->gameObject(), [&](engine::Collider* c) {
-            if (Touches(*c, center, radius, layerMask, triggers) &&
-                !c->gameObject()->GetComponentInParent<kv_AIShooterAgent>() &&
-                c->gameObject()->GetComponentInParent<kv_PlayerNetwork>() == player)
-                out.push_back({c, nullptr, player});
-        });
+        for (engine::Collider* c : kept.Of(player))
+            if (Touches(*c, center, radius, layerMask, triggers)) out.push_back({c, nullptr, player});
     }
     std::sort(out.begin(), out.end(), [](const Touched& x, const Touched& y) {
         return x.collider->GetInstanceID() < y.collider->GetInstanceID();

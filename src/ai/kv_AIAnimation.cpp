@@ -1,6 +1,7 @@
 #include "ai/kv_AIAnimation.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <glm/geometric.hpp>
 
@@ -13,6 +14,12 @@
 namespace {
 // Linear interpolation with the step clamped to 0..1, as the kit's blends use it.
 float Lerp(float from, float to, float t) { return from + (to - from) * std::clamp(t, 0.f, 1.f); }
+
+// Bit for bit: the kept results are those of exactly these inputs (0 and -0 differ).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 } // namespace
 
 kv_AIAnimation::kv_AIAnimation() { RegisterMethod(EnableGravityMethod, [this] { EnableGravity(); }); }
@@ -36,7 +43,18 @@ engine::Transform* kv_AIAnimation::Body() const { return AI ? AI->transform() : 
 void kv_AIAnimation::OnUpdate() {
     engine::Transform* body = Body();
     const glm::vec3 velocity = AI ? AI->vel : glm::vec3(0.f);
-    localVelocity = body->InverseTransformDirection(velocity);
+    const glm::quat rotation = body->rotation();
+    const bool sameRotation = poseKept_ && SameBits(rotation, keptRotation_);
+    if (!sameRotation || !SameBits(velocity, keptVelocity_)) {
+        keptLocalVelocity_ = body->InverseTransformDirection(velocity);
+        keptVelocity_ = velocity;
+    }
+    if (!sameRotation) {
+        keptYaw_ = engine::QuatToEulerY(rotation);
+        keptRotation_ = rotation;
+        poseKept_ = true;
+    }
+    localVelocity = keptLocalVelocity_;
     localVelocity.y = 0.f;
 
     const float dt = engine::Time::deltaTime();
@@ -44,7 +62,7 @@ void kv_AIAnimation::OnUpdate() {
     horizontal = Lerp(horizontal, localVelocity.x, dt * BlendLerp);
     if (!overrideRun) vertical = std::clamp(vertical, 0.f, WalkBlendMax);
 
-    const float yaw = engine::QuatToEulerY(body->rotation());
+    const float yaw = keptYaw_;
     if (engine::Time::frameCount() % 2 == 0) lastYRotation = yaw;
     turnSpeed = engine::DeltaAngle(lastYRotation, yaw);
     TurnLerp = Lerp(TurnLerp, turnSpeed, dt * TurnLerpRate);
@@ -52,11 +70,12 @@ void kv_AIAnimation::OnUpdate() {
     movementSpeed = glm::length(velocity);
 
     if (!m_animator) return;
-    m_animator->SetFloat(VerticalParam, vertical);
-    m_animator->SetFloat(HorizontalParam, horizontal);
-    m_animator->SetFloat(SpeedParam, movementSpeed);
-    m_animator->SetFloat(TurnParam, TurnLerp);
-    m_animator->SetBool(GroundParam, true);
+    engine::Animator* animator = m_animator.get();
+    animator->SetFloat(verticalKey_, vertical);
+    animator->SetFloat(horizontalKey_, horizontal);
+    animator->SetFloat(speedKey_, movementSpeed);
+    animator->SetFloat(turnKey_, TurnLerp);
+    animator->SetBool(groundKey_, true);
 }
 
 void kv_AIAnimation::Ragdolled(bool explosion, const glm::vec3& direction, const glm::vec3& position) {

@@ -6,7 +6,10 @@
 // kinematic, so the body is purely animated.
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+
+#include "engine/animation/Animator.h"
 
 #include "engine/Object.h"
 #include "engine/Transform.h"
@@ -14,9 +17,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "framework/match/kv_UpdatableBehaviour.h"
 
-namespace engine {
-class Animator;
-}
 class kv_AIShooterAgent;
 class kv_AIShooterHealth;
 
@@ -77,4 +77,14 @@ private:
     // The enemy whose frame the velocity is read in: the agent's object, else this one.
     engine::Transform* Body() const;
     bool ragdolled_ = false;
+    // The body's yaw and the velocity in its frame, kept with the rotation and velocity they
+    // were worked out from: a body that holds its rotation skips the trigonometry.
+    bool poseKept_ = false;
+    glm::quat keptRotation_{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 keptVelocity_{0.f};
+    glm::vec3 keptLocalVelocity_{0.f};
+    float keptYaw_ = 0.f;
+    // The parameters set on every frame.
+    const engine::AnimatorParameterKey verticalKey_{VerticalParam}, horizontalKey_{HorizontalParam},
+        speedKey_{SpeedParam}, turnKey_{TurnParam}, groundKey_{GroundParam};
 };

@@ -42,7 +42,6 @@ using Velqo::Framework::Combat::ICombatStance;
 
 namespace {
 constexpr const char* OutOfArenaRoutine = "OutOfArenaGuard";
-constexpr const char* CombatStateParam = "CombatState";
 constexpr float LocomotionDamping = 0.5f;
 
 bool IsDeadName(const engine::Transform* t) {
@@ -534,21 +533,21 @@ void kv_FighterBrainBT::SetNormalLocomotion(bool enableBlending) {
     if (!anim) return;
     const float value = agent && agent->IsCurrentWeaponMelee() ? NORMAL_LOCO_WITH_WEAPON : NORMAL_LOCO;
     if (enableBlending)
-        anim->SetFloat(CombatStateParam, value, LocomotionDamping, engine::Time::deltaTime());
+        anim->SetFloat(combatStateKey_, value, LocomotionDamping, engine::Time::deltaTime());
     else
-        anim->SetFloat(CombatStateParam, value);
+        anim->SetFloat(combatStateKey_, value);
 }
 
 void kv_FighterBrainBT::SetCombatLocomotion() {
     if (!agent) return;
     agent->SetSpeed(agent->walkSpeed - 0.5f);
     if (engine::Animator* anim = animator())
-        anim->SetFloat(CombatStateParam, agent->IsCurrentWeaponMelee() ? COMBAT_LOCO_WITH_WEAPON : COMBAT_LOCO,
+        anim->SetFloat(combatStateKey_, agent->IsCurrentWeaponMelee() ? COMBAT_LOCO_WITH_WEAPON : COMBAT_LOCO,
                        LocomotionDamping, engine::Time::deltaTime());
 }
 
 void kv_FighterBrainBT::SetConversationState() {
-    if (engine::Animator* anim = animator()) anim->SetFloat(CombatStateParam, IDLE_CONVERSATION);
+    if (engine::Animator* anim = animator()) anim->SetFloat(combatStateKey_, IDLE_CONVERSATION);
 }
 
 void kv_FighterBrainBT::SetConversation() {

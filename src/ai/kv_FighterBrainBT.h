@@ -18,6 +18,7 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
+#include "engine/animation/Animator.h"
 #include "framework/match/DamageData.h"
 #include "framework/match/InterfaceRef.h"
 #include "platform/behaviour_tree/BehaviourTree.h"
@@ -220,4 +221,6 @@ private:
     std::unique_ptr<platform::bt::Root> behaviorTree_;
     bool subscribedCombat_ = false;
     bool subscribedCampSite_ = false;
+    // The locomotion blend, set on every range check in combat.
+    const engine::AnimatorParameterKey combatStateKey_{"CombatState"};
 };

@@ -15,6 +15,7 @@ void Component::SetPhysicsMessages(unsigned char kinds) { physicsMessages_ = kin
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    ++callStateChanges;
     Engine::Get().OnEnabledChanged(this);
 }
 

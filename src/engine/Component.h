@@ -84,6 +84,9 @@ public:
     void SetFrameCalls(unsigned char calls) { frameCalls_ = calls; }
     // Bumped whenever a component that handles trigger messages joins an object.
     static inline unsigned long long triggerReceiversAdded = 0;
+    // Bumped whenever a component's enabled flag flips or its Start runs: with
+    // GameObject::StructureVersion() it covers everything that decides a frame call.
+    static inline unsigned long long callStateChanges = 0;
 
     // root-motion receiver: when an object has one, animators hand it the motion instead of moving the object
     virtual bool WantsRootMotion() const { return false; }
@@ -160,23 +163,29 @@ constexpr unsigned char Component::PhysicsMessagesOf() {
     return kinds;
 }
 
+namespace detail {
+// The class that declares the no-argument member a pointer names: for a call that a class
+// overloads (Update(float) beside Update()), deduction picks the no-argument one.
+template <class C>
+C* FrameCallOwner(void (C::*)());
+} // namespace detail
+
 template <class T>
 constexpr unsigned char Component::FrameCallsOf() {
-    using Own = void (Component::*)();
     unsigned char calls = 0;
     // A call overridden out of reach (private or protected) counts as overridden.
-    if constexpr (requires { &T::Update; }) {
-        if (!std::is_same_v<decltype(&T::Update), Own>) calls |= kUpdateCall;
+    if constexpr (requires { detail::FrameCallOwner(&T::Update); }) {
+        if (!std::is_same_v<decltype(detail::FrameCallOwner(&T::Update)), Component*>) calls |= kUpdateCall;
     } else {
         calls |= kUpdateCall;
     }
-    if constexpr (requires { &T::FixedUpdate; }) {
-        if (!std::is_same_v<decltype(&T::FixedUpdate), Own>) calls |= kFixedUpdateCall;
+    if constexpr (requires { detail::FrameCallOwner(&T::FixedUpdate); }) {
+        if (!std::is_same_v<decltype(detail::FrameCallOwner(&T::FixedUpdate)), Component*>) calls |= kFixedUpdateCall;
     } else {
         calls |= kFixedUpdateCall;
     }
-    if constexpr (requires { &T::LateUpdate; }) {
-        if (!std::is_same_v<decltype(&T::LateUpdate), Own>) calls |= kLateUpdateCall;
+    if constexpr (requires { detail::FrameCallOwner(&T::LateUpdate); }) {
+        if (!std::is_same_v<decltype(detail::FrameCallOwner(&T::LateUpdate)), Component*>) calls |= kLateUpdateCall;
     } else {
         calls |= kLateUpdateCall;
     }

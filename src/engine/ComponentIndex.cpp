@@ -34,6 +34,18 @@ ComponentIndex::TypeList& ComponentIndex::List(std::type_index type, Cast cast) 
     return list;
 }
 
+ComponentIndex::TypeList& ComponentIndex::List(std::size_t slot, std::type_index type, Cast cast) {
+    if (slot < bySlot_.size() && bySlot_[slot] != 0) {
+        TypeList& list = lists_[bySlot_[slot] - 1];
+        Refresh(list);
+        return list;
+    }
+    TypeList& list = List(type, cast);
+    if (bySlot_.size() <= slot) bySlot_.resize(slot + 1, 0);
+    bySlot_[slot] = static_cast<std::size_t>(&list - lists_.data()) + 1;
+    return list;
+}
+
 void ComponentIndex::OnAttached(Component* c) {
     if (lists_.empty()) return;
     auto& flags = casts_[std::type_index(typeid(*c))];

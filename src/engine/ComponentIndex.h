@@ -48,6 +48,9 @@ public:
 
     // The list for `type`, in scene order, made on first use.
     TypeList& List(std::type_index type, Cast cast);
+    // The same for a caller that numbers its types (`slot`, one per type and the same on every
+    // call): after the first call the list is found by the slot, without hashing the type.
+    TypeList& List(std::size_t slot, std::type_index type, Cast cast);
 
     void OnAttached(Component* c);
     // Objects changed scene: their order keys are recomputed on the next read of each list.
@@ -66,6 +69,7 @@ private:
     WalkWorld walk_;
     std::unordered_map<std::type_index, std::size_t> byType_;
     std::vector<TypeList> lists_;
+    std::vector<std::size_t> bySlot_; // slot -> 1 + index in lists_ (0: not asked for yet)
     // For each concrete component type met, one flag per list: -1 not tried, 0 no, 1 casts.
     std::unordered_map<std::type_index, std::vector<std::int8_t>> casts_;
     std::uint64_t seq_ = 0;

@@ -409,25 +409,44 @@ void Engine::ProcessDestroys() {
 void Engine::CompactLive() {
     if (!liveHasDead_) return; // nothing died since the last compaction
     liveHasDead_ = false;
-    for (auto* list : {&live_, &fixedLive_, &updateLive_, &lateLive_})
+    for (auto* list : {&live_, &fixedLive_.entries, &updateLive_.entries, &lateLive_.entries})
         std::erase_if(*list, [](const Ref<Component>& r) { return !r; });
 }
 
 void Engine::AddLive(Component* c) {
     Ref<Component> ref(c);
-    if (c->frameCalls_ & kFixedUpdateCall) fixedLive_.push_back(ref);
-    if (c->frameCalls_ & kUpdateCall) updateLive_.push_back(ref);
-    if (c->frameCalls_ & kLateUpdateCall) lateLive_.push_back(ref);
+    if (c->frameCalls_ & kFixedUpdateCall) fixedLive_.entries.push_back(ref);
+    if (c->frameCalls_ & kUpdateCall) updateLive_.entries.push_back(ref);
+    if (c->frameCalls_ & kLateUpdateCall) lateLive_.entries.push_back(ref);
     live_.push_back(std::move(ref));
 }
 
 template <void (Component::*Call)()>
-void Engine::RunFramePass(const std::vector<Ref<Component>>& list) {
+void Engine::RunFramePass(FramePass& pass) {
     // Components awoken during the pass wait for the next one.
+    const std::vector<Ref<Component>>& list = pass.entries;
     const size_t n = list.size();
-    for (size_t i = 0; i < n && i < list.size(); ++i) {
+    const std::uint64_t version = CallStateVersion();
+    if (pass.keptAt != version || pass.keptSize != n) {
+        pass.calls.clear();
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = list[i].get(); c && IsCalled(c)) pass.calls.emplace_back(c, i);
+        pass.keptAt = version;
+        pass.keptSize = n;
+    }
+    // While no call changes the call state, the kept calls are what the checks would pick;
+    // after one that does, the rest of the list is checked entry by entry.
+    size_t next = 0;
+    for (size_t k = 0; k < pass.calls.size(); ++k) {
+        if (CallStateVersion() != version) break;
+        const auto [c, i] = pass.calls[k];
+        next = i + 1;
+        (c->*Call)();
+    }
+    if (CallStateVersion() == version) return;
+    for (size_t i = next; i < n && i < list.size(); ++i) {
         Component* c = list[i].get();
-        if (c && c->started_ && c->enabled_ && c->gameObject_ && c->gameObject_->activeInHierarchy()) (c->*Call)();
+        if (c && IsCalled(c)) (c->*Call)();
     }
 }
 
@@ -610,8 +629,10 @@ void Engine::RunRoutines(int pass) {
             sawRunning = true;
             continue;
         }
-        Component* owner = e->owner.get();
-        if (!owner || !owner->gameObject() || !owner->gameObject()->activeInHierarchy()) {
+        // While the structure is the one every owner was last seen active in, none is inactive.
+        const bool ownersActive = routinesCleanAt_ == GameObject::StructureVersion();
+        Component* owner = ownersActive ? nullptr : e->owner.get();
+        if (!ownersActive && (!owner || !owner->gameObject() || !owner->gameObject()->activeInHierarchy())) {
             if (WaitsForOtherPass(*e)) --passWaiters_;
             *e->done = true;
             routineByFrame_.erase(e->handle.address());
@@ -660,6 +681,7 @@ void Engine::RunStarts() {
             if (c->started_ || c->IsPendingDestroy()) continue;
             if (!c->isActiveAndEnabled()) continue; // queued again when enabled
             c->started_ = true;
+            ++Component::callStateChanges;
             c->Start();
         }
     }
@@ -679,6 +701,11 @@ void Engine::SendApplicationPause(bool paused) {
 }
 
 size_t Engine::NextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+size_t Engine::NextFindSlot() {
     static std::atomic<size_t> next{0};
     return next++;
 }

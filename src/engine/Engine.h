@@ -127,6 +127,11 @@ public:
         return slot < bySlot_.size() ? static_cast<T*>(bySlot_[slot]) : nullptr;
     }
 
+    // Changes whenever something that decides a frame call may have changed: an object's
+    // components, hierarchy, active state or pending destruction, a component's enabled flag
+    // or its Start. Lists of what to call can be kept behind it.
+    static std::uint64_t CallStateVersion() { return GameObject::StructureVersion() + Component::callStateChanges; }
+
     // application
     bool quitRequested = false;
     int exitCode = 0;
@@ -158,7 +163,8 @@ private:
     // Visits the findable components of type T in scene order until `fn` answers true.
     template <class T, class F>
     void VisitFindable(bool includeInactive, F&& fn) const {
-        ComponentIndex::TypeList& list = index_.List(std::type_index(typeid(T)), &ComponentIndex::CastTo<T>);
+        ComponentIndex::TypeList& list =
+            index_.List(FindSlot<T>(), std::type_index(typeid(T)), &ComponentIndex::CastTo<T>);
         for (const ComponentIndex::Entry& e : list.entries) {
             Component* c = e.component.get();
             if (!c)
@@ -184,8 +190,19 @@ private:
     void RebuildSystemOrder();
     void CompactLive();
     void AddLive(Component* c);
+    // The components of one frame pass in awake order, and the ones among them the pass calls,
+    // kept while nothing that decides a call changed (see CallStateVersion).
+    struct FramePass {
+        std::vector<Ref<Component>> entries;
+        std::vector<std::pair<Component*, size_t>> calls; // with their index in entries
+        std::uint64_t keptAt = 0;
+        size_t keptSize = 0;
+    };
+    static bool IsCalled(const Component* c) {
+        return c->started_ && c->enabled_ && c->gameObject_ && c->gameObject_->activeInHierarchy();
+    }
     template <void (Component::*Call)()>
-    static void RunFramePass(const std::vector<Ref<Component>>& list);
+    static void RunFramePass(FramePass& pass);
 
     TimeState time_;
     std::vector<std::unique_ptr<Scene>> scenes_;
@@ -198,7 +215,7 @@ private:
     std::vector<Ref<Component>> live_;       // awoken components in awake order
     // The awoken components whose type overrides FixedUpdate, Update or LateUpdate, each in
     // awake order: live_ filtered by frameCalls, grown and compacted along with it.
-    std::vector<Ref<Component>> fixedLive_, updateLive_, lateLive_;
+    FramePass fixedLive_, updateLive_, lateLive_;
     bool liveHasDead_ = false; // an object or component died since CompactLive last ran
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Object>> destroyQueue_;
@@ -221,6 +238,13 @@ private:
     std::map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
     std::vector<EngineSystem*> bySlot_; // systems_ by SystemSlot
     static size_t NextSystemSlot();
+    // A number per type that lookups by type ask for, so the index finds its list without hashing.
+    static size_t NextFindSlot();
+    template <class T>
+    static size_t FindSlot() {
+        static const size_t slot = NextFindSlot();
+        return slot;
+    }
     template <class T>
     static size_t SystemSlot() {
         static const size_t slot = NextSystemSlot();

@@ -85,16 +85,17 @@ void AutoTargetingCS::ScanRange() {
     const Team team = PlayerTeam();
     for (engine::Collider* collider : engine::Physics::OverlapSphere(transform()->position(), acquisitionRange,
                                                                      targetLayerMask)) {
-        auto* agent = collider->gameObject()->GetComponentInParent<ICombatAgent>();
+        const Owner& owner = OwnerOf(collider);
+        ICombatAgent* agent = owner.agent;
         if (!agent) continue;
-        auto* candidate = dynamic_cast<IAutoTargetCandidate*>(agent);
+        auto* candidate = owner.candidate;
         if (!candidate || !(candidate->HasAttackTicket() || candidate->IsWaitingForAttackTicket())) continue;
-        if (NameSaysDead(AgentTransform(agent)) || agent->AgentTeam() == team) continue;
+        if (NameSaysDead(owner.transform) || agent->AgentTeam() == team) continue;
         const bool known = std::any_of(aiEnemies.begin(), aiEnemies.end(),
                                        [agent](const auto& a) { return a.get() == agent; });
         if (!known) {
             aiEnemies.emplace_back(agent);
-            faces_.push_back({agent, candidate, AgentTransform(agent)});
+            faces_.push_back({agent, candidate, owner.transform});
         }
     }
     const bool targetListed =
@@ -102,6 +103,20 @@ void AutoTargetingCS::ScanRange() {
             return a && AgentTransform(a.get()) == targetEnemy.get();
         });
     if (!targetListed) FindTarget();
+}
+
+const AutoTargetingCS::Owner& AutoTargetingCS::OwnerOf(const engine::Collider* collider) {
+    const std::uint64_t version = engine::GameObject::StructureVersion();
+    if (version != ownersVersion_) {
+        owners_.clear();
+        ownersVersion_ = version;
+    }
+    auto [it, added] = owners_.try_emplace(collider);
+    if (added) {
+        auto* agent = collider->gameObject()->GetComponentInParent<ICombatAgent>();
+        if (agent) it->second = {agent, dynamic_cast<IAutoTargetCandidate*>(agent), AgentTransform(agent)};
+    }
+    return it->second;
 }
 
 void AutoTargetingCS::FindTarget() {

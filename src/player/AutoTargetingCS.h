@@ -4,7 +4,9 @@
 // it picks one by the designer's ordered priorities. With movement assistance an attack is
 // held until the player has walked (facing the target) into attack range; when an attack
 // step begins close to the target the player lunges the rest of the way.
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -104,4 +106,14 @@ private:
         engine::Transform* transform;
     };
     std::vector<Faces> faces_;
+    // The agent a collider's parents hold and its other faces, as the scan looks them up: they
+    // depend only on the scene's structure, so they are kept until it changes.
+    struct Owner {
+        Velqo::Framework::Combat::ICombatAgent* agent = nullptr;
+        IAutoTargetCandidate* candidate = nullptr;
+        engine::Transform* transform = nullptr;
+    };
+    const Owner& OwnerOf(const engine::Collider* collider);
+    std::unordered_map<const engine::Collider*, Owner> owners_;
+    std::uint64_t ownersVersion_ = 0; // StructureVersion starts above 0
 };

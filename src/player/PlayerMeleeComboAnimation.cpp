@@ -45,7 +45,7 @@ void M::OnEnable() {
 }
 
 void M::Start() {
-    if (animatorRef) animatorRef->SetFloat(CombatStateParam, NORMAL_LOCO);
+    if (animatorRef) animatorRef->SetFloat(combatStateKey_, NORMAL_LOCO);
 }
 
 void M::OnDisable() {
@@ -343,17 +343,17 @@ void M::TurnBlockOff() {
 
 // ---------------------------------------------------------------- locomotion
 
-float M::GetCombatState() const { return animatorRef ? animatorRef->GetFloat(CombatStateParam) : 0.f; }
+float M::GetCombatState() const { return animatorRef ? animatorRef->GetFloat(combatStateKey_) : 0.f; }
 
 void M::SetCombatLocomotion() {
     if (!animatorRef) return;
-    animatorRef->SetFloat(CombatStateParam, MeleeWeaponEquiped() ? COMBAT_LOCO_WITH_WEAPON : COMBAT_LOCO,
+    animatorRef->SetFloat(combatStateKey_, MeleeWeaponEquiped() ? COMBAT_LOCO_WITH_WEAPON : COMBAT_LOCO,
                           LocomotionDampTime, engine::Time::deltaTime());
 }
 
 void M::SetNormalLocomotion() {
     if (!animatorRef) return;
-    animatorRef->SetFloat(CombatStateParam, MeleeWeaponEquiped() ? NORMAL_LOCO_WITH_WEAPON : NORMAL_LOCO,
+    animatorRef->SetFloat(combatStateKey_, MeleeWeaponEquiped() ? NORMAL_LOCO_WITH_WEAPON : NORMAL_LOCO,
                           LocomotionDampTime, engine::Time::deltaTime());
 }
 

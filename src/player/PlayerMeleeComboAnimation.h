@@ -169,6 +169,8 @@ private:
     bool local_ = false;
     bool touchSubscribed_ = false;
     bool subscribed_ = false;
+    // The locomotion blend, set on every frame.
+    const engine::AnimatorParameterKey combatStateKey_{CombatStateParam};
 };
 
 // Swaps the attack button's sprites for the held weapon kind.

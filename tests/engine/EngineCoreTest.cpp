@@ -418,12 +418,25 @@ public:
 private:
     void Update() override { ++updates; }
 };
+// An overload beside the inherited no-argument call (as the animator's Update(float)).
+class OverloadsUpdate : public Component {
+public:
+    void Update(float) {}
+    using Component::Update;
+};
+class OverridesAndOverloadsUpdate : public Component {
+public:
+    void Update() override {}
+    void Update(float) {}
+};
 
 TEST_F(EngineCore, FramePassesCallEveryOverrideAndSkipOnlyTypesWithout) {
     EXPECT_EQ(Component::FrameCallsOf<PlainComponent>(), 0);
     EXPECT_EQ(Component::FrameCallsOf<Recorder>(), kAllFrameCalls);
     EXPECT_EQ(Component::FrameCallsOf<InheritsRecorder>(), kAllFrameCalls) << "an inherited override";
     EXPECT_EQ(Component::FrameCallsOf<PrivateUpdate>() & kUpdateCall, kUpdateCall) << "out of reach counts";
+    EXPECT_EQ(Component::FrameCallsOf<OverloadsUpdate>(), 0) << "an overload is no override";
+    EXPECT_EQ(Component::FrameCallsOf<OverridesAndOverloadsUpdate>(), kUpdateCall);
 
     auto* hidden = E().CreateGameObject("hidden")->AddComponent<PrivateUpdate>();
     auto* inherited = E().CreateGameObject("inherited")->AddComponent<InheritsRecorder>();
@@ -511,6 +524,29 @@ TEST_F(EngineCore, ComponentsChangedDuringAPassAreCalledFromTheRightFrameOn) {
         if (line.ends_with(".Update")) updates.push_back(line);
     EXPECT_EQ(updates, (std::vector<std::string>{"first.Update", "second.Update", "third.Update", "added.Update"}))
         << "awake order";
+}
+
+TEST_F(EngineCore, ComponentsSwitchedOnDuringAPassAreCalledLaterInThatPass) {
+    Recorder* first = Make("first");
+    Recorder* second = Make("second");
+    Recorder* third = Make("third");
+    for (Recorder* r : {first, second, third}) r->verbose = true;
+    E().Step(0.f);
+    second->SetEnabled(false);
+    third->gameObject()->SetActive(false);
+    E().Step(0.f); // passes that had nothing to switch on
+    first->onUpdate = [&](Recorder* self) {
+        second->SetEnabled(true);
+        third->gameObject()->SetActive(true);
+        self->onUpdate = nullptr;
+    };
+    g_log.clear();
+    E().Step(0.f);
+    std::vector<std::string> updates;
+    for (const std::string& line : g_log)
+        if (line.ends_with(".Update") || line.ends_with(".LateUpdate")) updates.push_back(line);
+    EXPECT_EQ(updates, (std::vector<std::string>{"first.Update", "second.Update", "third.Update", "first.LateUpdate",
+                                                 "second.LateUpdate", "third.LateUpdate"}));
 }
 
 } // namespace

@@ -120,6 +120,9 @@ void Animator::Bind() {
         for (size_t s = 0; s < src.states.size(); ++s)
             for (const auto& name : src.states[s].behaviours)
                 if (auto l = MakeListener(name)) layer.stateListeners[s].push_back(std::move(l));
+        layer.anyListener = !layer.layerListeners.empty() ||
+                            std::any_of(layer.stateListeners.begin(), layer.stateListeners.end(),
+                                        [](const auto& list) { return !list.empty(); });
     }
     for (const auto& l : codeListeners_) BindListener(l);
 }
@@ -129,10 +132,14 @@ void Animator::BindListener(const CodeListener& l) {
     LayerRuntime& layer = layers_[static_cast<size_t>(l.layer)];
     if (l.state.empty()) {
         layer.layerListeners.push_back(l.listener);
+        layer.anyListener = true;
         return;
     }
     const int s = layout_->layers[static_cast<size_t>(l.layer)].FindState(l.state);
-    if (s >= 0) layer.stateListeners[static_cast<size_t>(s)].push_back(l.listener);
+    if (s >= 0) {
+        layer.stateListeners[static_cast<size_t>(s)].push_back(l.listener);
+        layer.anyListener = true;
+    }
 }
 
 void Animator::AddStateListener(std::shared_ptr<StateMachineBehaviour> listener, int layer, const std::string& stateName) {
@@ -301,13 +308,14 @@ bool Animator::AdvanceLayer(size_t layer, float deltaTime, glm::vec3& localMotio
 
 bool Animator::NeedsCall(size_t layer, int state) const {
     const LayerRuntime& rt = layers_[layer];
-    return !rt.layerListeners.empty() || !rt.stateListeners[static_cast<size_t>(state)].empty() ||
-           (rt.dispatching == 0 && rt.deferred);
+    if (rt.dispatching == 0 && rt.deferred) return true;
+    return rt.anyListener &&
+           (!rt.layerListeners.empty() || !rt.stateListeners[static_cast<size_t>(state)].empty());
 }
 
 void Animator::EvaluateTransitions(size_t layer) {
-    const auto layout = layout_; // a listener may rebind the animator
-    const AnimatorControllerLayer& src = layout->layers[layer];
+    // Nothing below calls out before EnterState, which is handed all it needs.
+    const AnimatorControllerLayer& src = layout_->layers[layer];
     const int current = layers_[layer].state;
     const AnimatorTransition* chosen = nullptr;
     for (const auto& t : src.anyStateTransitions)

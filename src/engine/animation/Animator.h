@@ -173,6 +173,7 @@ private:
         AnimatorTransitionRecord last;
         std::vector<std::shared_ptr<StateMachineBehaviour>> layerListeners;
         std::vector<std::vector<std::shared_ptr<StateMachineBehaviour>>> stateListeners;
+        bool anyListener = false; // some list above holds one (lists only grow until a rebind)
     };
     struct CodeListener {
         int layer;

@@ -51,6 +51,7 @@ void kv_UpdateManager::RemoveSpecificItemAndDestroyIt(kv_UpdatableBehaviour* beh
 void kv_UpdateManager::Add(kv_UpdatableBehaviour* behaviour) {
     if (!behaviour) return;
     const unsigned kinds = KindsOf(behaviour);
+    ++listChanges_;
     // Looked up in the order regular, fixed, slow, late.
     if (kinds & kRegularUpdate) regularArray_.emplace_back(behaviour);
     if (kinds & kFixedUpdate) fixedArray_.emplace_back(behaviour);
@@ -59,6 +60,7 @@ void kv_UpdateManager::Add(kv_UpdatableBehaviour* behaviour) {
 }
 
 void kv_UpdateManager::Remove(kv_UpdatableBehaviour* behaviour) {
+    ++listChanges_;
     for (List* list : {&regularArray_, &fixedArray_, &slowArray_, &lateArray_}) {
         auto it = std::find_if(list->begin(), list->end(), [&](const auto& r) { return r.get() == behaviour; });
         if (it == list->end()) continue;
@@ -71,18 +73,38 @@ void kv_UpdateManager::Remove(kv_UpdatableBehaviour* behaviour) {
     }
 }
 
+std::uint64_t kv_UpdateManager::Version() const { return engine::Engine::CallStateVersion() + listChanges_; }
+
 template <class Call>
-void kv_UpdateManager::Dispatch(List& list, bool enabledOnly, Call call) {
+void kv_UpdateManager::Dispatch(List& list, KeptCalls& kept, bool enabledOnly, Call call) {
     ++dispatching_;
-    // Index loop to the current size: entries appended meanwhile are called in this pass.
-    for (size_t i = 0; i < list.size(); ++i) {
-        kv_UpdatableBehaviour* b = list[i].get();
-        if (!b || b->IsPendingDestroy()) continue;
-        if (enabledOnly && !b->isActiveAndEnabled()) continue;
+    const auto called = [enabledOnly](kv_UpdatableBehaviour* b) {
+        return b && !b->IsPendingDestroy() && (!enabledOnly || b->isActiveAndEnabled());
+    };
+    const std::uint64_t version = Version();
+    if (kept.keptAt != version || kept.keptSize != list.size()) {
+        kept.calls.clear();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (kv_UpdatableBehaviour* b = list[i].get(); called(b)) kept.calls.emplace_back(b, i);
+        kept.keptAt = version;
+        kept.keptSize = list.size();
+    }
+    // While no call changes the list or the call state, the kept calls are what the checks
+    // would pick; after one that does, the rest is checked entry by entry.
+    size_t next = 0;
+    for (size_t k = 0; k < kept.calls.size() && Version() == version; ++k) {
+        const auto [b, i] = kept.calls[k];
+        next = i + 1;
         call(b);
+    }
+    if (Version() != version) {
+        // Index loop to the current size: entries appended meanwhile are called in this pass.
+        for (size_t i = next; i < list.size(); ++i)
+            if (kv_UpdatableBehaviour* b = list[i].get(); called(b)) call(b);
     }
     if (--dispatching_ == 0 && hasGaps_) {
         hasGaps_ = false;
+        ++listChanges_;
         for (List* l : {&regularArray_, &fixedArray_, &slowArray_, &lateArray_})
             std::erase_if(*l, [](const auto& r) { return !r; });
     }
@@ -95,19 +117,19 @@ void kv_UpdateManager::Update() {
     const float now = engine::Time::time();
     if (!slowArray_.empty() && now - lastSlowCall >= SlowUpdateTime) {
         lastSlowCall = now;
-        Dispatch(slowArray_, true, [](kv_UpdatableBehaviour* b) { b->OnSlowUpdate(); });
+        Dispatch(slowArray_, slowKept_, true, [](kv_UpdatableBehaviour* b) { b->OnSlowUpdate(); });
     }
-    Dispatch(regularArray_, true, [](kv_UpdatableBehaviour* b) { b->OnUpdate(); });
+    Dispatch(regularArray_, regularKept_, true, [](kv_UpdatableBehaviour* b) { b->OnUpdate(); });
 }
 
 void kv_UpdateManager::FixedUpdate() {
     if (!Initializate) return;
-    Dispatch(fixedArray_, false, [](kv_UpdatableBehaviour* b) { b->OnFixedUpdate(); });
+    Dispatch(fixedArray_, fixedKept_, false, [](kv_UpdatableBehaviour* b) { b->OnFixedUpdate(); });
 }
 
 void kv_UpdateManager::LateUpdate() {
     if (!Initializate) return;
-    Dispatch(lateArray_, false, [](kv_UpdatableBehaviour* b) { b->OnLateUpdate(); });
+    Dispatch(lateArray_, lateKept_, false, [](kv_UpdatableBehaviour* b) { b->OnLateUpdate(); });
 }
 
 void kv_UpdateManager::OnDestroy() {
@@ -115,5 +137,6 @@ void kv_UpdateManager::OnDestroy() {
     fixedArray_.clear();
     lateArray_.clear();
     slowArray_.clear();
+    ++listChanges_;
     if (g_instance.get() == this) g_instance.reset();
 }

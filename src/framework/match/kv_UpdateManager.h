@@ -7,6 +7,8 @@
 // Lists may change while they are dispatched: an entry added during a pass is called in
 // that pass, an entry removed during a pass is not called after its removal, and no other
 // entry is skipped (removals leave a gap that is closed after the pass).
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -46,13 +48,23 @@ public:
     void OnDestroy() override;
 
 private:
+    // The entries of a list a pass calls (with their index), kept while neither the list nor
+    // the engine's call state changed.
+    struct KeptCalls {
+        std::vector<std::pair<kv_UpdatableBehaviour*, size_t>> calls;
+        std::uint64_t keptAt = 0;
+        size_t keptSize = 0;
+    };
+    std::uint64_t Version() const;
     template <class Call>
-    void Dispatch(List& list, bool enabledOnly, Call call);
+    void Dispatch(List& list, KeptCalls& kept, bool enabledOnly, Call call);
     void Add(kv_UpdatableBehaviour* behaviour);
     void Remove(kv_UpdatableBehaviour* behaviour);
     static int Count(const List& list);
 
     List regularArray_, fixedArray_, lateArray_, slowArray_;
+    KeptCalls regularKept_, fixedKept_, lateKept_, slowKept_;
+    std::uint64_t listChanges_ = 0; // bumped by every add, removal and closing of gaps
     int dispatching_ = 0; // nesting depth of passes; removals leave gaps while above 0
     bool hasGaps_ = false;
 };

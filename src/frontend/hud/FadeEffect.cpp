@@ -25,9 +25,13 @@ void FadeEffect::LateUpdate() {
     if (!picture || !animator || animator->layerCount() == 0) return;
     const engine::AnimatorStateInfo state = animator->GetCurrentAnimatorStateInfo(0);
     const float t = std::clamp(state.normalizedTime, 0.f, 1.f);
-    if (state.IsName(FadeInTrigger))
+    // IsName's test, with the names hashed once.
+    static const int fadeIn = engine::Animator::StringToHash(FadeInTrigger);
+    static const int fadeOut = engine::Animator::StringToHash(FadeOutTrigger);
+    const auto named = [&state](int hash) { return state.shortNameHash == hash || state.fullPathHash == hash; };
+    if (named(fadeIn))
         picture->color.a = t;
-    else if (state.IsName(FadeOutTrigger))
+    else if (named(fadeOut))
         picture->color.a = 1.f - t;
 }
 
