@@ -237,8 +237,9 @@ TEST_F(CharacterMoves, ADropIsToldFlatOnlyOverTheFlatTopOfAnUnrotatedBox) {
         world.EndCharacterMove();
         EXPECT_FALSE(world.CharacterDropLandsFlat(*cc, r, half, c.at, to)) << c.what << ": outside a move";
         PhysicsWorld::SweepHit hit;
-        if (c.flat && world.SweepCharacter(*cc, r, half, c.at, to, hit))
+        if (c.flat && world.SweepCharacter(*cc, r, half, c.at, to, hit)) {
             EXPECT_GE(hit.normal.y, 0.9999f) << c.what;
+        }
     }
 }
 

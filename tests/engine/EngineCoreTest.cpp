@@ -281,7 +281,7 @@ TEST_F(EngineCore, PhysicsStepAndEndOfFrameWaitsResumeInTheirPassesAlsoAfterOthe
             g_log.push_back(r->Tag() + ".Fixed");
         }
     }(a));
-    auto endOfFrames = [](Recorder* r, std::string tag) -> Routine {
+    auto endOfFrames = [](Recorder*, std::string tag) -> Routine {
         for (;;) {
             co_await WaitForEndOfFrame{};
             g_log.push_back(tag);

@@ -348,7 +348,7 @@ struct PhysicsWorld::Impl {
                 return true;
             }
             const ColliderState& st = *c->state_;
-            const std::uint64_t w = (st.trigger ? kSummaryTrigger : 0) | (st.hearsTriggers ? kSummaryHears : 0) |
+            const std::uint64_t w = (st.trigger ? std::uint64_t{kSummaryTrigger} : 0) | (st.hearsTriggers ? std::uint64_t{kSummaryHears} : 0) |
                                     (static_cast<std::uint64_t>(MotionOf(st)) << kSummaryMotionShift) |
                                     (static_cast<std::uint64_t>(st.layer & 31) << kSummaryLayerShift);
             if (first)
