@@ -130,12 +130,13 @@ private:
             lists_.clear();
             version_ = version;
         }
-        auto [it, added] = lists_.try_emplace(fighter);
+        const auto [it, added] = lists_.try_emplace(fighter);
+        std::vector<engine::Collider*>& list = it->second;
         if (added)
             ForEachCollider(fighter->gameObject(), [&](engine::Collider* c) {
-                if (owns(c)) it->second.push_back(c);
+                if (owns(c)) list.push_back(c);
             });
-        return it->second;
+        return list;
     }
 
     std::uint64_t version_ = 0; // StructureVersion starts above 0
