@@ -424,30 +424,9 @@ void Engine::AddLive(Component* c) {
 template <void (Component::*Call)()>
 void Engine::RunFramePass(FramePass& pass) {
     // Components awoken during the pass wait for the next one.
-    const std::vector<Ref<Component>>& list = pass.entries;
-    const size_t n = list.size();
-    const std::uint64_t version = CallStateVersion();
-    if (pass.keptAt != version || pass.keptSize != n) {
-        pass.calls.clear();
-        for (size_t i = 0; i < n; ++i)
-            if (Component* c = list[i].get(); c && IsCalled(c)) pass.calls.emplace_back(c, i);
-        pass.keptAt = version;
-        pass.keptSize = n;
-    }
-    // While no call changes the call state, the kept calls are what the checks would pick;
-    // after one that does, the rest of the list is checked entry by entry.
-    size_t next = 0;
-    for (size_t k = 0; k < pass.calls.size(); ++k) {
-        if (CallStateVersion() != version) break;
-        const auto [c, i] = pass.calls[k];
-        next = i + 1;
-        (c->*Call)();
-    }
-    if (CallStateVersion() == version) return;
-    for (size_t i = next; i < n && i < list.size(); ++i) {
-        Component* c = list[i].get();
-        if (c && IsCalled(c)) (c->*Call)();
-    }
+    pass.calls.Run(
+        pass.entries, [](Component* c) { return c && IsCalled(c); }, [] { return CallStateVersion(); }, false,
+        [](Component* c) { (c->*Call)(); });
 }
 
 std::vector<GameObject*> Engine::AllGameObjects(bool includeInactive) const {

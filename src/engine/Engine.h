@@ -17,6 +17,7 @@
 
 #include "engine/ComponentIndex.h"
 #include "engine/GameObject.h"
+#include "engine/KeptCalls.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 
@@ -194,9 +195,7 @@ private:
     // kept while nothing that decides a call changed (see CallStateVersion).
     struct FramePass {
         std::vector<Ref<Component>> entries;
-        std::vector<std::pair<Component*, size_t>> calls; // with their index in entries
-        std::uint64_t keptAt = 0;
-        size_t keptSize = 0;
+        KeptCalls<Component> calls;
     };
     static bool IsCalled(const Component* c) {
         return c->started_ && c->enabled_ && c->gameObject_ && c->gameObject_->activeInHierarchy();

@@ -81,27 +81,8 @@ void kv_UpdateManager::Dispatch(List& list, KeptCalls& kept, bool enabledOnly, C
     const auto called = [enabledOnly](kv_UpdatableBehaviour* b) {
         return b && !b->IsPendingDestroy() && (!enabledOnly || b->isActiveAndEnabled());
     };
-    const std::uint64_t version = Version();
-    if (kept.keptAt != version || kept.keptSize != list.size()) {
-        kept.calls.clear();
-        for (size_t i = 0; i < list.size(); ++i)
-            if (kv_UpdatableBehaviour* b = list[i].get(); called(b)) kept.calls.emplace_back(b, i);
-        kept.keptAt = version;
-        kept.keptSize = list.size();
-    }
-    // While no call changes the list or the call state, the kept calls are what the checks
-    // would pick; after one that does, the rest is checked entry by entry.
-    size_t next = 0;
-    for (size_t k = 0; k < kept.calls.size() && Version() == version; ++k) {
-        const auto [b, i] = kept.calls[k];
-        next = i + 1;
-        call(b);
-    }
-    if (Version() != version) {
-        // Index loop to the current size: entries appended meanwhile are called in this pass.
-        for (size_t i = next; i < list.size(); ++i)
-            if (kv_UpdatableBehaviour* b = list[i].get(); called(b)) call(b);
-    }
+    // Entries appended during the pass are called in it.
+    kept.Run(list, called, [this] { return Version(); }, true, call);
     if (--dispatching_ == 0 && hasGaps_) {
         hasGaps_ = false;
         ++listChanges_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/KeptCalls.h"
 #include "engine/Object.h"
 
 class kv_UpdatableBehaviour;
@@ -48,13 +49,8 @@ public:
     void OnDestroy() override;
 
 private:
-    // The entries of a list a pass calls (with their index), kept while neither the list nor
-    // the engine's call state changed.
-    struct KeptCalls {
-        std::vector<std::pair<kv_UpdatableBehaviour*, size_t>> calls;
-        std::uint64_t keptAt = 0;
-        size_t keptSize = 0;
-    };
+    // The calls of a pass are kept while neither the list nor the engine's call state changed.
+    using KeptCalls = engine::KeptCalls<kv_UpdatableBehaviour>;
     std::uint64_t Version() const;
     template <class Call>
     void Dispatch(List& list, KeptCalls& kept, bool enabledOnly, Call call);
