@@ -1,7 +1,9 @@
 // The floor of WorldFloorBench written directly on the libraries: the same level and N
 // capsule characters as Bullet collision objects, each moved by one sweep that skips
-// itself, and a DetourCrowd in which every character is an agent. One iteration is one
-// frame: one crowd update and one move per character. The engine's floor is held to this.
+// itself, and a DetourCrowd in which every character is an agent. The walkers do what the
+// engine floor's do: each walks a complete path planned when it picks a destination and
+// picks the next once the distance left along its path is under a metre. One iteration is
+// one frame: one crowd update and one move per character. The engine's floor is held to this.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,6 +26,8 @@ constexpr float kRadius = 0.5f;    // the engine's default controller and agent
 constexpr float kHeight = 2.f;
 constexpr float kSpeed = 3.5f;
 constexpr float kAcceleration = 8.f;
+constexpr int kMaxPathPolys = 256; // DetourCrowd's own corridor limit
+constexpr int kCorners = 32;
 
 struct DetourFree {
     void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
@@ -104,15 +108,15 @@ public:
                 body.getWorldTransform().setOrigin(from.lerp(to, hit.hasHit() ? hit.m_closestHitFraction : 1.f));
                 world_.updateSingleAabb(&body);
             }
-            if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && dtVdist2D(ag->npos, ag->targetPos) < 1.f)
+            if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && DistanceLeft(*crowd_->getEditableAgent(agents_[i])) < 1.f)
                 Retarget(agents_[i]);
         }
     }
 
-    double MetresPerCharacter() const {
-        double total = 0.0;
-        for (const auto& body : characters_) total += body->getWorldTransform().getOrigin().length();
-        return total / static_cast<double>(characters_.size());
+    std::vector<btVector3> Positions() const {
+        std::vector<btVector3> at;
+        for (const auto& body : characters_) at.push_back(body->getWorldTransform().getOrigin());
+        return at;
     }
 
 private:
@@ -127,14 +131,50 @@ private:
         geometry.AddBox(glm::vec3(center.x(), center.y(), center.z()), glm::vec3(half.x(), half.y(), half.z()));
     }
 
+    // A new destination, with the whole path to it planned at once: left to the crowd's own
+    // queue, most of a large crowd would stand waiting for a path through the measured frames.
     void Retarget(int agent) {
         std::uniform_real_distribution<float> spot(-kHalfSize + 5.f, kHalfSize - 5.f);
         const float target[3] = {spot(rng_), 0.f, spot(rng_)};
         const float extents[3] = {2.f, 3.f, 2.f};
+        const dtQueryFilter* filter = crowd_->getFilter(0);
         dtPolyRef ref = 0;
         float nearest[3];
-        query_->findNearestPoly(target, extents, crowd_->getFilter(0), &ref, nearest);
-        if (ref) crowd_->requestMoveTarget(agent, ref, nearest);
+        query_->findNearestPoly(target, extents, filter, &ref, nearest);
+        dtCrowdAgent* ag = crowd_->getEditableAgent(agent);
+        if (!ref || !ag->corridor.getFirstPoly()) return;
+        dtPolyRef path[kMaxPathPolys];
+        int count = 0;
+        if (dtStatusFailed(query_->findPath(ag->corridor.getFirstPoly(), ref, ag->npos, nearest, filter, path, &count,
+                                            kMaxPathPolys)) ||
+            count == 0)
+            return;
+        float end[3];
+        dtVcopy(end, nearest);
+        if (path[count - 1] != ref) query_->closestPointOnPoly(path[count - 1], nearest, end, nullptr);
+        crowd_->requestMoveTarget(agent, ref, nearest);
+        ag->corridor.setCorridor(end, path, count);
+        ag->boundary.reset();
+        ag->partial = path[count - 1] != ref;
+        ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+        ag->targetReplanTime = 0.f;
+        ag->ncorners = 0;
+    }
+
+    // The distance left along the agent's path: through its corners (up to 32) to the end.
+    float DistanceLeft(dtCrowdAgent& ag) const {
+        float verts[kCorners * 3];
+        unsigned char flags[kCorners];
+        dtPolyRef polys[kCorners];
+        const int n = ag.corridor.findCorners(verts, flags, polys, kCorners, query_.get(), crowd_->getFilter(0));
+        float total = 0.f;
+        const float* prev = ag.npos;
+        for (int i = 0; i < n; ++i) {
+            total += dtVdist(prev, &verts[i * 3]);
+            prev = &verts[i * 3];
+        }
+        if (n == 0 || !(flags[n - 1] & DT_STRAIGHTPATH_END)) total += dtVdist(prev, ag.corridor.getTarget());
+        return total;
     }
 
     std::mt19937 rng_;
@@ -154,9 +194,14 @@ private:
 
 void BM_RawPhysicsAndCrowdFrame(benchmark::State& state) {
     RawFloor floor(static_cast<int>(state.range(0)));
+    const std::vector<btVector3> start = floor.Positions();
     for (auto _ : state) floor.Frame();
+    // As the engine floor's counter: mean metres walked per walker per frame.
+    const std::vector<btVector3> end = floor.Positions();
+    double walked = 0.0;
+    for (size_t i = 0; i < start.size(); ++i) walked += (end[i] - start[i]).length();
     state.counters["walkers"] = static_cast<double>(state.range(0));
-    state.counters["mean_distance_from_origin_m"] = floor.MetresPerCharacter();
+    state.counters["m_per_frame"] = walked / static_cast<double>(start.size()) / static_cast<double>(state.iterations());
 }
 // The engine floor's N, so each line reads against BM_WorldPhysicsAndCrowdFrame/N.
 // A fixed number of frames for each N, the same in both floors: how much a frame costs depends on
