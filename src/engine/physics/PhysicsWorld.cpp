@@ -1885,7 +1885,6 @@ struct PhysicsWorld::Impl {
         btVector3 lo, hi;
         CapsuleBounds(radius, halfSegment, at, lo, hi);
         if (!scope.Holds(lo, hi)) return false;
-        const CharacterController& mover = *scope.mover;
         for (const CharacterScope::Candidate& k : scope.candidates) {
             if (k.min.x() > hi.x() || k.max.x() < lo.x() || k.min.y() > hi.y() || k.max.y() < lo.y() ||
                 k.min.z() > hi.z() || k.max.z() < lo.z())
@@ -1896,7 +1895,8 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             const auto* c = static_cast<const Collider*>(o.getUserPointer());
-            if (MotionOf(*c->state_) == Motion::Dynamic || !CharacterBlocks(mover, c)) continue;
+            // It blocks the mover, or it would not have been gathered.
+            if (MotionOf(*c->state_) == Motion::Dynamic) continue;
             // A margin over the push-out's own millimetre, for rounding.
             if (!(GapBound(radius, halfSegment, at, o) >= -9e-4f)) return false;
         }
@@ -2288,6 +2288,14 @@ void PhysicsWorld::CharacterMoved(CharacterController& mover) {
     st.built.origin = ws.origin;
     st.object->setWorldTransform(ToBt(ws.origin, ws.rotation));
     impl_->world.updateSingleAabb(st.object.get());
+    // The move queued its transform for the next sync, which would find this collider's
+    // layer, size and pose bit for bit as they stand now and change nothing; when the
+    // collider is the transform's only physics component, the transform leaves the queue.
+    // (It was read just now, so a later change queues it again.)
+    Transform* t = mover.transform();
+    if (t->physicsColliders_.size() == 1 && t->physicsBodies_.empty() && mover.gameObject()->layer == st.layer &&
+        std::memcmp(&st.built.rotation, &ws.rotation, sizeof ws.rotation) == 0)
+        t->Unqueue();
 }
 
 void PhysicsWorld::Register(Collider* c) {
