@@ -243,6 +243,49 @@ TEST_F(CharacterMoves, ADropIsToldFlatOnlyOverTheFlatTopOfAnUnrotatedBox) {
     }
 }
 
+// After a move its transform is not synced again when the capsule is its only collider: what
+// moves afterwards, or moves with it, must still be found where it is.
+TEST_F(CharacterMoves, QueriesFindWhatAMoveAndLaterChangesPut) {
+    enum class After { Nothing, SetPosition, MoveParent, SecondCollider, ChildCollider };
+    const struct {
+        const char* what;
+        After after;
+        glm::vec3 probe; // a downward ray's start over what must be there
+        float top;       // the height it must hit
+    } cases[] = {
+        {"the capsule itself", After::Nothing, {1.f, 5.f, 0.f}, kStand + 1.f},
+        {"the capsule set elsewhere", After::SetPosition, {4.f, 5.f, 0.f}, 2.f + 1.f},
+        {"the capsule under a moved parent", After::MoveParent, {1.f, 5.f, 3.f}, kStand + 1.f},
+        {"a box beside the capsule on its object", After::SecondCollider, {2.f, 5.f, 0.f}, kStand + 0.5f},
+        {"a box on a child of the capsule", After::ChildCollider, {2.f, 5.f, 0.f}, kStand + 0.5f},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Ground();
+        GameObject* parent = Place("Parent", {0.f, 0.f, 0.f});
+        CharacterController* cc = Hero({0.f, kStand, 0.f});
+        cc->transform()->SetParent(parent->transform());
+        if (c.after == After::SecondCollider) {
+            auto* box = cc->gameObject()->AddComponent<BoxCollider>();
+            box->size = glm::vec3(1.f);
+            box->center = {1.f, 0.f, 0.f};
+        }
+        if (c.after == After::ChildCollider) {
+            GameObject* child = Place("Child", {1.f, kStand, 0.f});
+            child->transform()->SetParent(cc->transform());
+            child->AddComponent<BoxCollider>()->size = glm::vec3(1.f);
+        }
+        Walk(cc, {0.1f, -0.05f, 0.f}, 10);
+        ASSERT_NEAR(At(cc).x, 1.f, kEps) << c.what;
+        if (c.after == After::SetPosition) cc->transform()->SetPosition({4.f, 2.f, 0.f});
+        if (c.after == After::MoveParent) parent->transform()->SetPosition({0.f, 0.f, 3.f});
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.probe, {0.f, -1.f, 0.f}, hit)) << c.what;
+        EXPECT_NE(hit.collider->gameObject()->name, "Ground") << c.what;
+        EXPECT_NEAR(hit.point.y, c.top, kEps) << c.what;
+    }
+}
+
 TEST_F(CharacterMoves, DisabledControllerDoesNotMove) {
     CharacterController* cc = Hero({0.f, kStand, 0.f});
     cc->SetEnabled(false);

@@ -86,6 +86,7 @@ struct ColliderState {
     bool trigger = false;
     int layer = 0;
     bool isCharacter = false;
+    int moverSlot = -1; // a character's record of its last move in the world, once it moved
     // A component of its object or of its body's object handles trigger messages; a
     // trigger pair where neither side does is never formed, since nobody would hear of it.
     bool hearsTriggers = true;
@@ -120,5 +121,31 @@ struct BodyState {
     };
     KinematicVelocity kinematicVelocity;
 };
+
+// The broadphase's own box query, btDbvtBroadphase::aabbTest: the proxies whose volume meets
+// [lo, hi], its dynamic set first and then its fixed one, each walked depth first taking a
+// node's second child before its first. `visit` is called directly and `stack` is reused.
+template <class F>
+void VisitBroadphaseBox(const btDbvtBroadphase& bp, const btVector3& lo, const btVector3& hi,
+                        std::vector<const btDbvtNode*>& stack, F&& visit) {
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    for (const btDbvt& set : bp.m_sets) {
+        const btDbvtNode* root = set.m_root;
+        if (!root || !Intersect(root->volume, box)) continue;
+        stack.clear();
+        stack.push_back(root);
+        // Nodes are stacked only once they meet the box: those that do not would add nothing.
+        while (!stack.empty()) {
+            const btDbvtNode* n = stack.back();
+            stack.pop_back();
+            if (n->isinternal()) {
+                if (Intersect(n->childs[0]->volume, box)) stack.push_back(n->childs[0]);
+                if (Intersect(n->childs[1]->volume, box)) stack.push_back(n->childs[1]);
+            } else {
+                visit(static_cast<btBroadphaseProxy*>(n->data));
+            }
+        }
+    }
+}
 
 } // namespace engine::physics_detail

@@ -1013,7 +1013,6 @@ struct PhysicsWorld::Impl {
         ++testEpoch;
         sweepTests.clear();
         sweepTestsBefore.clear();
-        moveTests.clear();
         moveTestsNow.clear();
         moveTestsBefore.clear();
     }
@@ -1544,11 +1543,15 @@ struct PhysicsWorld::Impl {
     // Likewise for character sweeps: those of each mover's last move, and of the move under way.
     // Only a move starting where the mover's last one started keeps them (one that moves meets
     // nothing it met before, so keeping would be wasted work).
+    // A mover's record lives in the slot its state names; it holds while made in this epoch.
     struct MoverTests {
-        btVector3 start;
+        unsigned long long epoch = 0;
+        btVector3 start{0, 0, 0};
         std::vector<SweepTest> tests;
     };
-    std::unordered_map<const CharacterController*, MoverTests> moveTests;
+    std::vector<MoverTests> moveTests;
+    std::vector<int> freeMoverSlots; // of unregistered movers
+    int scopeSlot = -1;             // the slot of the move under way
     std::vector<SweepTest> moveTestsNow, moveTestsBefore;
     bool keepMoveTests = false;
 
@@ -1664,16 +1667,13 @@ struct PhysicsWorld::Impl {
     };
     CharacterScope scope;
 
-    struct ScopeCollect : btBroadphaseAabbCallback {
-        Impl* w = nullptr;
-        bool process(const btBroadphaseProxy* proxy) override {
-            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            if (!AnyCollider(o, [&](Collider* c) { return w->CharacterBlocks(*w->scope.mover, c); })) return true;
-            const btDbvtVolume& v = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
-            w->scope.candidates.push_back({o, v.Mins(), v.Maxs()});
-            return true;
-        }
-    };
+    std::vector<const btDbvtNode*> boxStack;
+    void CollectCandidate(const btBroadphaseProxy* proxy) {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!AnyCollider(o, [&](Collider* c) { return CharacterBlocks(*scope.mover, c); })) return;
+        const btDbvtVolume& v = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+        scope.candidates.push_back({o, v.Mins(), v.Maxs()});
+    }
 
     // Upright capsule's bounds (Bullet's own box for it).
     static void CapsuleBounds(float radius, float halfSegment, const glm::vec3& at, btVector3& lo, btVector3& hi) {
@@ -1885,7 +1885,6 @@ struct PhysicsWorld::Impl {
         btVector3 lo, hi;
         CapsuleBounds(radius, halfSegment, at, lo, hi);
         if (!scope.Holds(lo, hi)) return false;
-        const CharacterController& mover = *scope.mover;
         for (const CharacterScope::Candidate& k : scope.candidates) {
             if (k.min.x() > hi.x() || k.max.x() < lo.x() || k.min.y() > hi.y() || k.max.y() < lo.y() ||
                 k.min.z() > hi.z() || k.max.z() < lo.z())
@@ -1896,7 +1895,8 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             const auto* c = static_cast<const Collider*>(o.getUserPointer());
-            if (MotionOf(*c->state_) == Motion::Dynamic || !CharacterBlocks(mover, c)) continue;
+            // It blocks the mover, or it would not have been gathered.
+            if (MotionOf(*c->state_) == Motion::Dynamic) continue;
             // A margin over the push-out's own millimetre, for rounding.
             if (!(GapBound(radius, halfSegment, at, o) >= -9e-4f)) return false;
         }
@@ -2163,23 +2163,39 @@ void PhysicsWorld::BeginCharacterMove(const CharacterController& mover, float ra
     w.moveTestsNow.clear();
     w.moveTestsBefore.clear();
     const btVector3 start = ToBt(at);
-    auto [it, first] = w.moveTests.try_emplace(&mover, Impl::MoverTests{start, {}});
-    w.keepMoveTests = !first && Impl::SameBits(it->second.start, start);
-    it->second.start = start;
-    if (w.keepMoveTests) std::swap(w.moveTestsBefore, it->second.tests);
-    it->second.tests.clear();
+    int& slot = mover.state_->moverSlot;
+    if (slot < 0) {
+        if (w.freeMoverSlots.empty()) {
+            slot = static_cast<int>(w.moveTests.size());
+            w.moveTests.emplace_back();
+        } else {
+            slot = w.freeMoverSlots.back();
+            w.freeMoverSlots.pop_back();
+        }
+        w.moveTests[static_cast<size_t>(slot)].epoch = 0; // epochs start at one: not known
+    }
+    w.scopeSlot = slot;
+    Impl::MoverTests& known = w.moveTests[static_cast<size_t>(slot)];
+    w.keepMoveTests = known.epoch == w.testEpoch && Impl::SameBits(known.start, start);
+    known.epoch = w.testEpoch;
+    known.start = start;
+    if (w.keepMoveTests) std::swap(w.moveTestsBefore, known.tests);
+    known.tests.clear();
     Impl::CapsuleBounds(radius, halfSegment, at, w.scope.min, w.scope.max);
     const btVector3 grow(reach, reach, reach);
     w.scope.min -= grow;
     w.scope.max += grow;
-    Impl::ScopeCollect collect;
-    collect.w = &w;
-    w.broadphase.aabbTest(w.scope.min, w.scope.max, collect);
+    VisitBroadphaseBox(w.broadphase, w.scope.min, w.scope.max, w.boxStack,
+                       [&w](btBroadphaseProxy* proxy) { w.CollectCandidate(proxy); });
 }
 
 void PhysicsWorld::EndCharacterMove() {
     Impl& w = *impl_;
-    if (w.scope.mover && w.keepMoveTests) std::swap(w.moveTests[w.scope.mover].tests, w.moveTestsNow);
+    if (w.scope.mover && w.keepMoveTests) {
+        // Kept under the epoch its start was, so tests dropped since are not taken back.
+        Impl::MoverTests& known = w.moveTests[static_cast<size_t>(w.scopeSlot)];
+        if (known.epoch == w.testEpoch) std::swap(known.tests, w.moveTestsNow);
+    }
     w.keepMoveTests = false;
     w.scope.mover = nullptr;
     w.scope.candidates.clear();
@@ -2272,6 +2288,14 @@ void PhysicsWorld::CharacterMoved(CharacterController& mover) {
     st.built.origin = ws.origin;
     st.object->setWorldTransform(ToBt(ws.origin, ws.rotation));
     impl_->world.updateSingleAabb(st.object.get());
+    // The move queued its transform for the next sync, which would find this collider's
+    // layer, size and pose bit for bit as they stand now and change nothing; when the
+    // collider is the transform's only physics component, the transform leaves the queue.
+    // (It was read just now, so a later change queues it again.)
+    Transform* t = mover.transform();
+    if (t->physicsColliders_.size() == 1 && t->physicsBodies_.empty() && mover.gameObject()->layer == st.layer &&
+        std::memcmp(&st.built.rotation, &ws.rotation, sizeof ws.rotation) == 0)
+        t->Unqueue();
 }
 
 void PhysicsWorld::Register(Collider* c) {
@@ -2307,6 +2331,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     auto& list = impl_->colliders;
     list.erase(std::remove(list.begin(), list.end(), c), list.end());
     std::erase(c->transform()->physicsColliders_, c);
+    if (st.moverSlot >= 0) impl_->freeMoverSlots.push_back(st.moverSlot);
     c->state_.reset();
     c->world_ = nullptr;
     impl_->ForgetPairSummaries();
