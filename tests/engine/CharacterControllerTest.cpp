@@ -2,6 +2,9 @@
 // colliders, settable shape, velocity, and how it meets rigidbodies.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "PhysicsFixture.h"
 #include "engine/Debug.h"
@@ -284,6 +287,110 @@ TEST_F(CharacterMoves, QueriesFindWhatAMoveAndLaterChangesPut) {
         EXPECT_NE(hit.collider->gameObject()->name, "Ground") << c.what;
         EXPECT_NEAR(hit.point.y, c.top, kEps) << c.what;
     }
+}
+
+// Sweeps inside a move (its candidates, skip rules and the tests kept from the mover's last
+// move) against Bullet's own sweep of the same capsule
+// outside one, bit for bit: touching, nearly touching and overlapping neighbour capsules, boxes
+// (turned or not), spheres and lying capsules, from far off the origin, many motions from one
+// start and a return to it after another, moves from the same start with a neighbour moved
+// between them.
+TEST_F(CharacterMoves, SweepsInAMoveMatchBulletsOwnBitForBit) {
+    constexpr float r = 0.58f, half = 0.5f; // the default controller grown by its skin
+    const float gaps[] = {-0.003f, -0.0008f, 0.f, 0.0004f, 0.0009f, 0.0011f, 0.004f, 0.02f, 0.3f};
+    std::mt19937 rng(11);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto around = [&](float angle, float distance) {
+        return glm::vec3(std::cos(angle) * distance, 0.f, std::sin(angle) * distance);
+    };
+    auto same = [](const glm::vec3& a, const glm::vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    int atStart = 0, later = 0, misses = 0;
+    for (int placement = 0; placement < 60; ++placement) {
+        SetUp();
+        const glm::vec3 at(uniform(-60.f, 60.f), kStand, uniform(-60.f, 60.f));
+        Box("Ground", {0.f, -0.5f, 0.f}, {200.f, 1.f, 200.f});
+        std::vector<glm::vec3> towards;
+        std::vector<Transform*> others;
+        for (int i = 0; i < 3; ++i) {
+            const float angle = uniform(0.f, 6.2832f);
+            const float gap = gaps[rng() % std::size(gaps)];
+            const float lift = i == 2 && placement % 3 == 0 ? 1.7f : uniform(-0.2f, 0.2f);
+            const glm::vec3 offset = around(angle, r + 0.5f + gap);
+            GameObject* other = Place("Other", at + offset + glm::vec3(0.f, lift, 0.f));
+            other->AddComponent<CharacterController>();
+            others.push_back(other->transform());
+            towards.push_back(offset);
+        }
+        const float boxAngle = uniform(0.f, 6.2832f);
+        const glm::vec3 boxOffset = around(boxAngle, r + 0.75f + gaps[rng() % std::size(gaps)]);
+        BoxCollider* box = Box("Box", at + boxOffset, {1.5f, 2.f, 1.5f});
+        if (placement % 2) box->transform()->SetRotation(glm::quat(glm::vec3(0.f, uniform(0.f, 3.f), 0.f)));
+        Sphere("Ball", at + around(uniform(0.f, 6.2832f), r + 0.4f + gaps[rng() % std::size(gaps)]), 0.4f);
+        towards.push_back(boxOffset);
+        // A capsule lying along x or z at knee height.
+        const glm::vec3 logOffset = around(uniform(0.f, 6.2832f), r + 0.3f + gaps[rng() % std::size(gaps)]);
+        auto* log = Place("Log", at + logOffset + glm::vec3(0.f, -0.6f, 0.f))->AddComponent<CapsuleCollider>();
+        log->radius = 0.3f;
+        log->height = 1.2f;
+        log->direction = placement % 2 ? 0 : 2;
+        towards.push_back(logOffset);
+        CharacterController* cc = Hero(at);
+        PhysicsWorld& world = Engine::Get().System<PhysicsWorld>();
+        world.Sync();
+
+        struct Sweep {
+            glm::vec3 from, to;
+        };
+        // Three moves from one start: the second keeps its tests for the third, before which
+        // one neighbour steps closer.
+        for (int move = 0; move < 3; ++move) {
+            if (move == 2) {
+                others[0]->SetPosition(others[0]->position() - towards[0] * 0.001f);
+                world.Sync();
+            }
+            std::vector<Sweep> sweeps;
+            const glm::vec3 aside = at + glm::vec3(uniform(-0.05f, 0.05f), 0.f, uniform(-0.05f, 0.05f));
+            for (const glm::vec3& start : {at, aside, at}) {
+                for (const glm::vec3& t : towards) {
+                    const glm::vec3 dir = glm::normalize(t);
+                    sweeps.push_back({start, start + dir * uniform(0.01f, 0.3f)});
+                    sweeps.push_back({start, start + glm::vec3(-dir.z, 0.f, dir.x) * uniform(0.01f, 0.3f)});
+                }
+                for (int i = 0; i < 4; ++i) {
+                    const glm::vec3 d = around(uniform(0.f, 6.2832f), uniform(0.001f, 0.3f));
+                    sweeps.push_back({start, start + d + glm::vec3(0.f, i % 2 ? uniform(-0.2f, 0.2f) : 0.f, 0.f)});
+                }
+                sweeps.push_back({start, start + glm::vec3(0.f, 0.3f, 0.f)});
+                sweeps.push_back({start, start + glm::vec3(0.f, -0.2f, 0.f)});
+            }
+            std::vector<std::pair<bool, PhysicsWorld::SweepHit>> inMove;
+            world.BeginCharacterMove(*cc, r, half, at, 0.5f);
+            for (const Sweep& s : sweeps) {
+                PhysicsWorld::SweepHit hit;
+                const bool hitSomething = world.SweepCharacter(*cc, r, half, s.from, s.to, hit);
+                inMove.emplace_back(hitSomething, hit);
+            }
+            world.EndCharacterMove();
+            for (size_t i = 0; i < sweeps.size(); ++i) {
+                PhysicsWorld::SweepHit own;
+                const bool hitSomething = world.SweepCharacter(*cc, r, half, sweeps[i].from, sweeps[i].to, own);
+                const PhysicsWorld::SweepHit& hit = inMove[i].second;
+                ASSERT_EQ(inMove[i].first, hitSomething) << placement << "/" << move << "/" << i;
+                if (!hitSomething) {
+                    ++misses;
+                    continue;
+                }
+                (own.fraction == 0.f ? atStart : later)++;
+                EXPECT_EQ(std::memcmp(&hit.fraction, &own.fraction, sizeof(float)), 0) << placement << "/" << move << "/" << i;
+                EXPECT_TRUE(same(hit.normal, own.normal)) << placement << "/" << move << "/" << i;
+                EXPECT_TRUE(same(hit.point, own.point)) << placement << "/" << move << "/" << i;
+                EXPECT_EQ(hit.collider, own.collider) << placement << "/" << move << "/" << i;
+            }
+        }
+    }
+    EXPECT_GT(atStart, 3000);
+    EXPECT_GT(later, 300);
+    EXPECT_GT(misses, 300);
 }
 
 TEST_F(CharacterMoves, DisabledControllerDoesNotMove) {
