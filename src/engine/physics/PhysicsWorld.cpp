@@ -1930,13 +1930,11 @@ struct PhysicsWorld::Impl {
             btScalar tmin = 1.f;
             return btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax);
         }
-        // Bullet's test of the object provably reports no hit the sweep keeps. With a hit at
-        // `closest` so far only the motion up to there counts: the test hands on a hit only
-        // where the shapes are within a millimetre, and only when it comes before that one.
-        bool ReportsNothing(CharacterScope::Candidate& k, float closest = 1.f) const {
+        // Bullet's test of the object provably reports no hit the sweep keeps.
+        bool ReportsNothing(CharacterScope::Candidate& k) const {
             k.Describe();
             return k.shapeType >= 0 &&
-                   (SweptGapBound(radius, halfSegment, from, closest < 1.f ? from + ray * closest : to, k) > skipGap ||
+                   (SweptGapBound(radius, halfSegment, from, to, k) > skipGap ||
                     BesideUprightCapsule(halfSegment, from, ray, k) || RisingOffBox(halfSegment, from, ray, k));
         }
         float radius, halfSegment;
@@ -2111,7 +2109,7 @@ bool PhysicsWorld::SweepCharacter(const CharacterController& mover, float radius
             if (cb.m_closestHitFraction == 0.f) break; // nothing comes before a hit at the start
             if (!sweep.Passes(k)) continue;
             // A test that cannot report anything the sweep keeps is not made (nor kept).
-            if (sweep.ReportsNothing(k, cb.m_closestHitFraction)) continue;
+            if (sweep.ReportsNothing(k)) continue;
             if (!exactNormal && Impl::RestingOnBox(radius, halfSegment, start.getOrigin(), ray, k)) {
                 // Bullet's test would stop at the start with a normal straight up to rounding.
                 btVector3 up(0, 1, 0), point = start.getOrigin() - btVector3(0, halfSegment + radius, 0);
