@@ -290,11 +290,10 @@ TEST_F(CharacterMoves, QueriesFindWhatAMoveAndLaterChangesPut) {
 }
 
 // Sweeps inside a move (its candidates, skip rules and the tests kept from the mover's last
-// move) against Bullet's own sweep of the same capsule
-// outside one, bit for bit: touching, nearly touching and overlapping neighbour capsules, boxes
-// (turned or not), spheres and lying capsules, from far off the origin, many motions from one
-// start and a return to it after another, moves from the same start with a neighbour moved
-// between them.
+// move) against Bullet's own sweep of the same capsule outside one, bit for bit: touching,
+// nearly touching and overlapping neighbour capsules, boxes (turned or not), spheres and lying
+// capsules, from far off the origin, many motions from one start and a return to it after
+// another, moves from the same start with a neighbour moved between them.
 TEST_F(CharacterMoves, SweepsInAMoveMatchBulletsOwnBitForBit) {
     constexpr float r = 0.58f, half = 0.5f; // the default controller grown by its skin
     const float gaps[] = {-0.003f, -0.0008f, 0.f, 0.0004f, 0.0009f, 0.0011f, 0.004f, 0.02f, 0.3f};
