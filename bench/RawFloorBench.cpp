@@ -97,7 +97,7 @@ public:
     void Frame() {
         crowd_->update(kStep, nullptr);
         for (size_t i = 0; i < characters_.size(); ++i) {
-            const dtCrowdAgent* ag = crowd_->getAgent(agents_[i]);
+            dtCrowdAgent* ag = crowd_->getEditableAgent(agents_[i]); // the corridor's corner search is not const
             btCollisionObject& body = *characters_[i];
             const btVector3 from = body.getWorldTransform().getOrigin();
             const btVector3 to = from + btVector3(ag->dvel[0], ag->dvel[1], ag->dvel[2]) * kStep;
@@ -108,8 +108,7 @@ public:
                 body.getWorldTransform().setOrigin(from.lerp(to, hit.hasHit() ? hit.m_closestHitFraction : 1.f));
                 world_.updateSingleAabb(&body);
             }
-            if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && DistanceLeft(*crowd_->getEditableAgent(agents_[i])) < 1.f)
-                Retarget(agents_[i]);
+            if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && DistanceLeft(*ag) < 1.f) Retarget(agents_[i]);
         }
     }
 
