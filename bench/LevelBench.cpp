@@ -64,6 +64,11 @@ constexpr float kEndlessHealth = 1e6f;
 // alert is spent. It widens with the count, about 0.75 m² each.
 constexpr float kRingInner = 11.f;
 constexpr float kAreaPerEnemy = 0.75f;
+// The arena's enemies need up to about 11 s from the ring to the fight (the widest ring, at
+// N = 1000); the measured frames are the same fixed stretch of the fight after that at every
+// N, so no count is measured on the way in while another is measured in the fight.
+constexpr float kArenaWarmUpSeconds = 12.f;
+constexpr int kArenaFrames = 90; // 3 s of game time
 
 glm::vec3 SpotAround(int index, int count) {
     const float inner2 = kRingInner * kRingInner;
@@ -179,6 +184,21 @@ void AlertAll(const std::vector<kv_FighterBrainBT*>& brains, engine::GameObject*
 float Health(engine::GameObject* player) {
     auto* health = player->GetComponent<kv_PlayerHealthManager>();
     return health ? health->health : 0.f;
+}
+
+// The most enemies standing within 10 cm of one of them (itself counted). Enemies waiting for
+// a ticket share a ring slot once there are more of them than slots, and the crowd does not
+// part agents that reach one spot: every collider of such a stack overlaps every other one.
+int DeepestStack(const std::vector<kv_FighterBrainBT*>& brains) {
+    std::vector<glm::vec3> at;
+    for (kv_FighterBrainBT* brain : brains) at.push_back(brain->transform()->position());
+    int deepest = 0;
+    for (const glm::vec3& a : at) {
+        int n = 0;
+        for (const glm::vec3& b : at) n += glm::distance(a, b) < 0.1f;
+        deepest = std::max(deepest, n);
+    }
+    return deepest;
 }
 
 // `healthBefore`: the player's health when the measured frames began.
@@ -375,13 +395,14 @@ void BM_ArenaFrame(benchmark::State& state) {
         return;
     }
     AlertAll(LivingBrains(), player);
-    Frames(kWarmUpSeconds);
+    Frames(kArenaWarmUpSeconds);
     GameSession::StartMeasuring();
     const float healthBefore = Health(player);
     for (auto _ : state) engine::Engine::Get().Step(kFrame);
     ReportFight(state, player, healthBefore);
+    state.counters["deepest_stack"] = DeepestStack(LivingBrains());
 }
 // The floor's N, so each arena line reads against BM_WorldPhysicsAndCrowdFrame/N.
-BENCHMARK(BM_ArenaFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArenaFrame)->Arg(10)->Arg(100)->Arg(1000)->Iterations(kArenaFrames)->Unit(benchmark::kMillisecond);
 
 } // namespace
