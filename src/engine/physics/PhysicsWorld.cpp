@@ -358,7 +358,10 @@ struct PhysicsWorld::Impl {
             first = false;
             return !shared;
         });
-        return shared && !first ? word | kSummaryShared : 0;
+        // An object without colliders (a body whose only colliders are triggers of their own)
+        // pairs with nothing: every pair of its colliders is none.
+        if (first) return shared ? kSummaryShared | (static_cast<std::uint64_t>(Motion::Off) << kSummaryMotionShift) : 0;
+        return shared ? word | kSummaryShared : 0;
     }
 
     std::uint64_t Summary(const btBroadphaseProxy* p) {
