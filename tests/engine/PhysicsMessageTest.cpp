@@ -174,6 +174,23 @@ TEST_F(PhysicsMessages, TheRigidbodysObjectHearsItsChildCollidersMessages) {
     EXPECT_EQ(messages.size(), 3u);
 }
 
+// A body whose only collider is a trigger has no solid shape of its own: it meets a crate
+// through the trigger alone, and collides with it once that collider turns solid.
+TEST_F(PhysicsMessages, ABodyWithOnlyATriggerCollidesOnceItsColliderTurnsSolid) {
+    Listen(Box("Crate", glm::vec3(0.f), glm::vec3(1.f))->gameObject());
+    GameObject* body = Place("Body", glm::vec3(0.f));
+    body->AddComponent<Rigidbody>()->useGravity = false;
+    auto* sphere = body->AddComponent<SphereCollider>();
+    sphere->radius = 0.25f;
+    sphere->isTrigger = true;
+    Steps(3);
+    EXPECT_EQ(Count("Crate:TriggerEnter:Body"), 1);
+    EXPECT_EQ(Count("Crate:CollisionEnter:Body"), 0);
+    sphere->isTrigger = false;
+    Steps(2);
+    EXPECT_EQ(Count("Crate:CollisionEnter:Body"), 1);
+}
+
 TEST_F(PhysicsMessages, PairsThatNeverMessage) {
     struct Case {
         const char* what;
