@@ -78,6 +78,28 @@ TEST_F(PhysicsQuery, RaysAndCastsPassOutOfTheCollidersTheyStartIn) {
     EXPECT_NEAR(hit.point.z, 5.f, 0.01f);
 }
 
+// A ray from inside a stack of capsules standing on one spot (a crowd's pile) passes out of
+// every one of them, whichever way it leaves, in Raycast as in RaycastAll.
+TEST_F(PhysicsQuery, RaysFromInsideAStackPassOutOfEveryColliderOfIt) {
+    for (int i = 0; i < 30; ++i) {
+        auto* capsule = Place("Stacked", {0.001f * static_cast<float>(i % 5), 0.9f, 0.001f * static_cast<float>(i / 5)})
+                            ->AddComponent<CapsuleCollider>();
+        capsule->radius = 0.35f;
+        capsule->height = 1.8f;
+    }
+    for (int k = 0; k < 8; ++k) {
+        const float a = 0.785398f * static_cast<float>(k);
+        const glm::vec3 dir(std::sin(a), 0.f, std::cos(a));
+        Box("Ring" + std::to_string(k), glm::vec3(0.f, 0.9f, 0.f) + dir * 5.f, glm::vec3(2.f));
+        const glm::vec3 from(0.002f, 1.4f, 0.002f);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(from, dir, hit)) << k;
+        EXPECT_EQ(hit.collider->gameObject()->name, "Ring" + std::to_string(k)) << k;
+        for (const RaycastHit& h : Physics::RaycastAll(from, dir, 4.f))
+            EXPECT_NE(h.collider->gameObject()->name, "Stacked") << k;
+    }
+}
+
 // What a sphere cast skips as started in is what OverlapSphere lists at its start, for
 // colliders alone or on a body, touching the start sphere or just clear of it.
 TEST_F(PhysicsQuery, SphereCastSkipsWhatOverlapSphereListsAtItsStart) {

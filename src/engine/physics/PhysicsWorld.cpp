@@ -1373,7 +1373,11 @@ struct PhysicsWorld::Impl {
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (!AnyCollider(o, [&](Collider* c) { return Accept(c, mask, triggers); })) return false;
-            return all || m_closestHitFraction >= 1.f || !Beyond(*o, m_closestHitFraction * length);
+            if (!all && m_closestHitFraction < 1.f && Beyond(*o, m_closestHitFraction * length)) return false;
+            // A ray passes out of a collider it starts in, so a lone one holding the origin is
+            // not tested (a crowd standing on one spot holds many).
+            return o->getUserIndex() != kStandaloneObject ||
+                   !Contains(static_cast<const Collider*>(o->getUserPointer()), origin);
         }
         // Whether the ray meets `o`'s shape only further than `distance` from its origin: then
         // Bullet's test of it reports nothing, as it reports only hits closer than the closest.
