@@ -214,6 +214,7 @@ void ReportFight(benchmark::State& state, engine::GameObject* player, float heal
     state.counters["awake"] = awake;
     state.counters["fighting"] = fighting;
     state.counters["in_ticket_queue"] = tickets;
+    state.counters["deepest_stack"] = DeepestStack(brains);
     // Shows the fight is real: damage the player took per second of game time.
     const double seconds = static_cast<double>(state.iterations()) * kFrame;
     state.counters["damage_per_s"] = (healthBefore - Health(player)) / seconds;
@@ -400,7 +401,6 @@ void BM_ArenaFrame(benchmark::State& state) {
     const float healthBefore = Health(player);
     for (auto _ : state) engine::Engine::Get().Step(kFrame);
     ReportFight(state, player, healthBefore);
-    state.counters["deepest_stack"] = DeepestStack(LivingBrains());
 }
 // The floor's N, so each arena line reads against BM_WorldPhysicsAndCrowdFrame/N.
 BENCHMARK(BM_ArenaFrame)->Arg(10)->Arg(100)->Arg(1000)->Iterations(kArenaFrames)->Unit(benchmark::kMillisecond);
