@@ -186,9 +186,10 @@ float Health(engine::GameObject* player) {
     return health ? health->health : 0.f;
 }
 
-// The most enemies standing within 10 cm of one of them (itself counted). Enemies waiting for
-// a ticket share a ring slot once there are more of them than slots, and the crowd does not
-// part agents that reach one spot: every collider of such a stack overlaps every other one.
+// The most enemies standing within 10 cm of one of them (itself counted). Past the rings'
+// slots, waiting enemies share spots (or head for the player himself), and in so dense a crowd
+// the crowd's collision pass, which looks at a few neighbours only, does not part them: every
+// collider of such a stack overlaps every other one.
 int DeepestStack(const std::vector<kv_FighterBrainBT*>& brains) {
     std::vector<glm::vec3> at;
     for (kv_FighterBrainBT* brain : brains) at.push_back(brain->transform()->position());

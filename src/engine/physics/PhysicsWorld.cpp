@@ -360,7 +360,8 @@ struct PhysicsWorld::Impl {
         });
         // An object without colliders (a body whose only colliders are triggers of their own)
         // pairs with nothing: every pair of its colliders is none.
-        if (first) return shared ? kSummaryShared | (static_cast<std::uint64_t>(Motion::Off) << kSummaryMotionShift) : 0;
+        if (first)
+            return shared ? kSummaryShared | (static_cast<std::uint64_t>(Motion::Off) << kSummaryMotionShift) : 0;
         return shared ? word | kSummaryShared : 0;
     }
 
