@@ -488,6 +488,42 @@ TEST(NavMeshWorld, ACrowdConvergingOnOnePointStaysApart) {
     }
 }
 
+// Agents all sent to one point, some of them starting on one spot: the crowd's own collision
+// pass parts an agent only from the few neighbours it samples, and pushes agents on one spot
+// alike, so without more they pile up on the point and stay there.
+TEST(NavMeshWorld, ACrowdSentToOnePointDoesNotPileUpOnIt) {
+    NavMeshWorld world;
+    ASSERT_TRUE(world.Build(OpenFloor()));
+    NavAgentParams params;
+    params.radius = 0.35f;
+    params.stoppingDistance = 0.0f;
+    std::vector<NavAgentId> ids;
+    for (int i = 0; i < 60; ++i) {
+        // Half on one spot, half on a ring round the point.
+        const float a = static_cast<float>(i) * 0.2094395f;
+        const glm::vec3 at = i % 2 ? glm::vec3(4.0f, 0.0f, 4.0f)
+                                   : glm::vec3(10.0f + 6.0f * std::cos(a), 0.0f, 10.0f + 6.0f * std::sin(a));
+        ids.push_back(world.AddAgent(at, params));
+        ASSERT_TRUE(world.SetDestination(ids.back(), {10, 0, 10}));
+    }
+    for (int s = 0; s < 60 * 10; ++s) world.Update(kDt);
+    int deepest = 0;
+    float closest = 1e9f;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        int near = 0;
+        for (size_t j = 0; j < ids.size(); ++j) {
+            const float d = Horizontal(world.Position(ids[i]), world.Position(ids[j]));
+            near += d < 0.1f;
+            if (j != i) closest = std::min(closest, d);
+        }
+        deepest = std::max(deepest, near);
+        EXPECT_TRUE(world.IsOnNavMesh(ids[i]));
+        EXPECT_LT(Horizontal(world.Position(ids[i]), {10, 0, 10}), 4.0f);  // they did gather round it
+    }
+    EXPECT_EQ(deepest, 1);
+    EXPECT_GT(closest, 0.3f);
+}
+
 TEST(NavMeshWorld, SetVelocityOverridesTheCurrentVelocity) {
     NavMeshWorld world;
     ASSERT_TRUE(world.Build(OpenFloor()));

@@ -31,6 +31,8 @@ constexpr float kArrivalEpsilon = 0.05f;  // path end reached: the path is clear
 constexpr float kMinBrakeSpeed = 0.05f;   // auto-braking never asks for less than this before arrival
 constexpr float kBrakeFraction = 0.7f;    // auto-braking decelerates at this fraction of the acceleration
 constexpr float kMaxSlide = 1.0f;         // MoveAgent: farther than this is a jump, not a slide
+// Agents nearer than this fraction of their radii's sum are pushed apart after the crowd update.
+constexpr float kStackFraction = 0.75f;
 
 // Beyond this distance before its stop the braking curve asks for no less than maxSpeed (with a
 // margin for rounding).
@@ -750,6 +752,93 @@ void NavMeshWorld::SettledAgents(float dt) {
         if (agent->skipped) skipped_.push_back(agent);
 }
 
+// DetourCrowd's collision pass parts an agent only from the few nearest agents it samples from
+// its proximity grid (at most 32 items, 6 neighbours), and agents on one spot that move alike
+// are all pushed the same way: agents sent to one point pile up there and never part. Agents
+// nearer than kStackFraction of their radii's sum are pushed apart here by half the shortfall
+// each, those on one spot in directions of their own, at most a radius per update. Agents the
+// crowd keeps apart are never that near, so this changes nothing for them; it runs on the
+// agents the update moved, which stand out of reach of the skipped ones.
+void NavMeshWorld::PartStackedAgents() {
+    float maxRadius = 0.0f;
+    for (const Agent* agent : live_) {
+        if (agent->skipped) continue;
+        const dtCrowdAgent* ag = crowd_->getAgent(agent->crowdIndex);
+        if (ag->state == DT_CROWDAGENT_STATE_WALKING) maxRadius = std::max(maxRadius, ag->params.radius);
+    }
+    if (!(maxRadius > 0.0f)) return;
+    // Agents by cell of a grid as wide as the widest pair's reach, so a pair lies in
+    // neighbouring cells.
+    const float cell = 2.0f * maxRadius * kStackFraction;
+    auto cellKey = [](long long cx, long long cz) { return (cx << 32) ^ (cz & 0xffffffffLL); };
+    auto cellOf = [cell](float v) { return static_cast<long long>(std::floor(v / cell)); };
+    stackGrid_.clear();
+    for (const Agent* agent : live_) {
+        if (agent->skipped) continue;
+        const dtCrowdAgent* ag = crowd_->getAgent(agent->crowdIndex);
+        if (ag->state != DT_CROWDAGENT_STATE_WALKING || !(ag->params.radius > 0.0f)) continue;
+        stackGrid_.emplace_back(cellKey(cellOf(ag->npos[0]), cellOf(ag->npos[2])), agent->crowdIndex);
+    }
+    if (stackGrid_.size() < 2) return;
+    std::sort(stackGrid_.begin(), stackGrid_.end());
+    // A fixed direction per agent, spread by the golden angle: agents on one spot move apart
+    // along the difference of theirs.
+    auto spread = [](int index) {
+        const float angle = 2.39996323f * static_cast<float>(index);
+        return glm::vec2(std::cos(angle), std::sin(angle));
+    };
+    stackPush_.assign(stackGrid_.size(), glm::vec2(0.0f));
+    bool any = false;
+    for (size_t i = 0; i < stackGrid_.size(); ++i) {
+        const int self = stackGrid_[i].second;
+        const dtCrowdAgent* ag = crowd_->getAgent(self);
+        const long long cx = cellOf(ag->npos[0]), cz = cellOf(ag->npos[2]);
+        for (long long dx = -1; dx <= 1; ++dx) {
+            for (long long dz = -1; dz <= 1; ++dz) {
+                const long long key = cellKey(cx + dx, cz + dz);
+                auto it = std::lower_bound(stackGrid_.begin(), stackGrid_.end(), std::make_pair(key, -1));
+                for (; it != stackGrid_.end() && it->first == key; ++it) {
+                    const int them = it->second;
+                    if (them == self) continue;
+                    const dtCrowdAgent* other = crowd_->getAgent(them);
+                    if (std::fabs(ag->npos[1] - other->npos[1]) >= (ag->params.height + other->params.height) * 0.5f)
+                        continue;
+                    const float minDist = (ag->params.radius + other->params.radius) * kStackFraction;
+                    const glm::vec2 diff(ag->npos[0] - other->npos[0], ag->npos[2] - other->npos[2]);
+                    const float dist = glm::length(diff);
+                    if (!(dist < minDist)) continue;
+                    glm::vec2 dir;
+                    if (dist > 1e-4f) {
+                        dir = diff / dist;
+                    } else {
+                        dir = spread(self) - spread(them);
+                        const float len = glm::length(dir);
+                        dir = len > 1e-6f ? dir / len : glm::vec2(self < them ? 1.0f : -1.0f, 0.0f);
+                    }
+                    stackPush_[i] += dir * ((minDist - dist) * 0.5f);
+                    any = true;
+                }
+            }
+        }
+    }
+    if (!any) return;
+    for (size_t i = 0; i < stackGrid_.size(); ++i) {
+        glm::vec2 d = stackPush_[i];
+        const float len = glm::length(d);
+        if (!(len > 0.0f)) continue;
+        dtCrowdAgent* ag = crowd_->getEditableAgent(stackGrid_[i].second);
+        if (len > ag->params.radius) d *= ag->params.radius / len;
+        // As the crowd's own move: along the mesh, then the corridor's position is the agent's.
+        const float target[3] = {ag->npos[0] + d.x, ag->npos[1], ag->npos[2] + d.y};
+        ag->corridor.movePosition(target, query_.get(), crowd_->getFilter(ag->params.queryFilterType));
+        dtVcopy(ag->npos, ag->corridor.getPos());
+        if (ag->targetState == DT_CROWDAGENT_TARGET_NONE || ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
+            ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
+            ag->partial = false;
+        }
+    }
+}
+
 bool NavMeshWorld::PathQueueIdle() const { return openRequests_.empty() && quietUpdates_ >= 4; }
 
 void NavMeshWorld::Update(float dt) {
@@ -819,6 +908,7 @@ void NavMeshWorld::Update(float dt) {
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && (ag->params.updateFlags & DT_CROWD_OPTIMIZE_TOPO))
             ag->topologyOptTime += dt;
     }
+    if (crowdUpdates) PartStackedAgents();
     bool requesting = false;
     for (Agent* agentPtr : live_) {
         Agent& agent = *agentPtr;

@@ -264,6 +264,8 @@ private:
     float RemainingAtLeast(const Agent& agent) const;  // a lower bound of Remaining, without a search
     // Agents the crowd update would provably leave as they are: marks them skipped.
     void SettledAgents(float dt);
+    // Pushes apart agents the crowd update left (nearly) on one spot.
+    void PartStackedAgents();
     // Whether the crowd's path queue is surely empty.
     bool PathQueueIdle() const;
     // Makes room for more agents: a crowd twice the size with every agent carried over.
@@ -291,6 +293,8 @@ private:
     bool crowdChanged_ = false;       // an agent removed, the crowd remade or its filters changed
     std::vector<Agent*> skipped_;     // scratch of Update
     std::vector<Agent*> updated_;     // scratch of SettledAgents
+    std::vector<std::pair<long long, int>> stackGrid_;  // scratch of PartStackedAgents: cell, agent
+    std::vector<glm::vec2> stackPush_;                  // scratch of PartStackedAgents
     // The crowd's path queue: requests seen waiting for their search that may still be in it, and
     // crowd updates in a row after which no agent was requesting and no such request was open.
     std::vector<unsigned int> openRequests_;
