@@ -191,6 +191,57 @@ TEST_F(PhysicsMessages, ABodyWithOnlyATriggerCollidesOnceItsColliderTurnsSolid) 
     EXPECT_EQ(Count("Crate:CollisionEnter:Body"), 1);
 }
 
+// A collider that moves is tested only against the colliders it may pair with when those are
+// few, else against every one near it. Either way it meets a zone there from the start, one
+// added since, one that began to hear its messages since, and one whose layer changed to a
+// layer it collides with.
+TEST_F(PhysicsMessages, AMovingColliderMeetsItsPartnersAmongFewOrManyOthers) {
+    for (int crowd : {3, 100}) {
+        SCOPED_TRACE(crowd);
+        SetUp();
+        messages.clear();
+        Physics::IgnoreLayerCollision(0, 9);
+        // Listening zones well off the probe's way: every one may pair with the probe.
+        for (int i = 0; i < crowd; ++i)
+            Listen(Zone({static_cast<float>(i % 10) * 3.f, 0.f, 40.f + static_cast<float>(i / 10) * 3.f})->gameObject());
+        auto named = [](BoxCollider* zone, const char* name) {
+            zone->gameObject()->name = name;
+            return zone;
+        };
+        Listen(named(Zone({5.f, 0.f, 0.f}), "First")->gameObject());
+        BoxCollider* deaf = named(Zone({15.f, 0.f, 0.f}), "Deaf");
+        BoxCollider* layered = named(Zone({20.f, 0.f, 0.f}), "Layered");
+        Listen(layered->gameObject());
+        layered->gameObject()->layer = 9;
+        SphereCollider* probe = Probe(glm::vec3(0.f));
+        Steps(2);
+        auto moveTo = [&](float x) {
+            probe->transform()->SetPosition({x, 0.f, 0.f});
+            Steps(2);
+        };
+        moveTo(5.f);
+        EXPECT_EQ(Count("First:TriggerEnter:Probe"), 1);
+        moveTo(7.5f);
+        EXPECT_EQ(Count("First:TriggerExit:Probe"), 1);
+        Listen(named(Zone({10.f, 0.f, 0.f}), "Added")->gameObject());
+        Steps(1);
+        moveTo(10.f);
+        EXPECT_EQ(Count("Added:TriggerEnter:Probe"), 1);
+        moveTo(12.5f);
+        Listen(deaf->gameObject());
+        Steps(1);
+        moveTo(15.f);
+        EXPECT_EQ(Count("Deaf:TriggerEnter:Probe"), 1);
+        moveTo(20.f);
+        EXPECT_EQ(Count("Layered:TriggerEnter:Probe"), 0);
+        moveTo(17.5f);
+        layered->gameObject()->layer = 0;
+        Steps(1);
+        moveTo(20.f);
+        EXPECT_EQ(Count("Layered:TriggerEnter:Probe"), 1);
+    }
+}
+
 TEST_F(PhysicsMessages, PairsThatNeverMessage) {
     struct Case {
         const char* what;

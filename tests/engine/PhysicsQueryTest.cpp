@@ -1,5 +1,7 @@
 // Pins the physics queries: nearest hits, masks, trigger inclusion, start-inside rules,
 // stable orders, scale, moved transforms, nearest points and layer names.
+#include <random>
+
 #include <nlohmann/json.hpp>
 
 #include "PhysicsFixture.h"
@@ -98,6 +100,52 @@ TEST_F(PhysicsQuery, RaysFromInsideAStackPassOutOfEveryColliderOfIt) {
         for (const RaycastHit& h : Physics::RaycastAll(from, dir, 4.f))
             EXPECT_NE(h.collider->gameObject()->name, "Stacked") << k;
     }
+}
+
+// A ray's nearest hit is the first of all its hits, in a field of solids, triggers, bodies and
+// ground that rays of every length cross in every direction, with and without triggers.
+TEST_F(PhysicsQuery, TheNearestHitIsTheFirstOfAllHits) {
+    Ground();
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(0.f, 1.f);
+    auto within = [&](float lo, float hi) { return lo + (hi - lo) * unit(rng); };
+    for (int i = 0; i < 160; ++i) {
+        const glm::vec3 at(within(-12.f, 12.f), within(0.f, 4.f), within(-12.f, 12.f));
+        Collider* c = nullptr;
+        switch (i % 4) {
+        case 0: c = Box("Box" + std::to_string(i), at, glm::vec3(within(0.2f, 2.f))); break;
+        case 1: c = Sphere("Ball" + std::to_string(i), at, within(0.1f, 1.f)); break;
+        case 2: {
+            auto* capsule = Place("Capsule" + std::to_string(i), at)->AddComponent<CapsuleCollider>();
+            capsule->radius = 0.35f;
+            capsule->height = 1.8f;
+            c = capsule;
+            break;
+        }
+        default:
+            c = Box("Zone" + std::to_string(i), at, glm::vec3(within(1.f, 3.f)));
+            c->isTrigger = true;
+        }
+        if (i % 5 == 0) c->gameObject()->AddComponent<Rigidbody>()->isKinematic = true;
+    }
+    Steps(1);
+    int hits = 0;
+    for (int r = 0; r < 600; ++r) {
+        const glm::vec3 from(within(-14.f, 14.f), within(0.2f, 4.f), within(-14.f, 14.f));
+        const glm::vec3 dir(within(-1.f, 1.f), within(-0.3f, 0.3f), within(-1.f, 1.f));
+        const float length = r % 7 == 0 ? Physics::Infinity : within(1.f, 30.f);
+        const auto q = r % 2 ? QueryTriggerInteraction::Collide : QueryTriggerInteraction::Ignore;
+        RaycastHit hit;
+        const bool got = Physics::Raycast(from, dir, hit, length, Physics::DefaultRaycastLayers, q);
+        const auto all = Physics::RaycastAll(from, dir, length, Physics::DefaultRaycastLayers, q);
+        ASSERT_EQ(got, !all.empty()) << r;
+        if (!got) continue;
+        ++hits;
+        EXPECT_EQ(hit.collider, all[0].collider) << r;
+        EXPECT_EQ(hit.distance, all[0].distance) << r;
+        EXPECT_EQ(hit.normal, all[0].normal) << r;
+    }
+    EXPECT_GT(hits, 300);  // most rays meet something
 }
 
 // What a sphere cast skips as started in is what OverlapSphere lists at its start, for

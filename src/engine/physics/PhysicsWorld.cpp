@@ -57,9 +57,19 @@ struct PhysicsWorld::Impl {
         Impl* impl = nullptr;
     };
 
+    // Bullet's tree, but a proxy that moves and may pair with only a few others (by their
+    // summaries) is tested against those few instead of searching the tree: a crowd's proxies
+    // overlap one another by the dozen, and the filter turns every such pair down. The pairs
+    // added are the same; only the order in which new ones are added differs.
+    struct Broadphase : btDbvtBroadphase {
+        Impl* impl = nullptr;
+        void setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                     btDispatcher* dispatcher) override;
+    };
+
     btDefaultCollisionConfiguration config;
     Dispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     // Bullet's world, with kinematic velocities taken from the last step's when a body's
     // poses and the step are bit for bit the same (most kinematic bodies stand still).
@@ -182,6 +192,7 @@ struct PhysicsWorld::Impl {
         std::fill(std::begin(layerCollides), std::end(layerCollides), ~0u);
         filter.impl = this;
         dispatcher.impl = this;
+        broadphase.impl = this;
         world.bodies = &bodies;
         dispatcher.setNearCallback(&NearCallback);
         world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -390,6 +401,62 @@ struct PhysicsWorld::Impl {
         }
         return !LayersCollide(static_cast<int>((a >> kSummaryLayerShift) & 31),
                               static_cast<int>((b >> kSummaryLayerShift) & 31));
+    }
+
+    // The proxies of the world by summary, made anew when a summary epoch begins or proxies
+    // come or go (Bullet numbers each new proxy, and a removal changes the object count).
+    static constexpr std::uint32_t kCensusWords = 1u << 10;  // the summary's shared, trigger, hearing, motion and layer bits
+    static constexpr int kFewPartners = 64;
+    struct Census {
+        std::uint32_t epoch = 0;
+        int proxiesMade = -1;
+        int objects = -1;
+        std::array<std::vector<btDbvtProxy*>, kCensusWords> byWord;
+        std::vector<btDbvtProxy*> unshared;  // every pair of these is looked at
+        std::array<std::uint8_t, kCensusWords> known{};  // 0 not yet, 1 few (in partners), 2 many
+        std::array<std::vector<btDbvtProxy*>, kCensusWords> partners;
+    };
+    Census census;
+
+    void RefreshCensus() {
+        const int objects = world.getNumCollisionObjects();
+        if (census.epoch == summaryEpoch && census.proxiesMade == broadphase.m_gid && census.objects == objects)
+            return;
+        for (auto& v : census.byWord) v.clear();
+        census.unshared.clear();
+        census.known.fill(0);
+        const btCollisionObjectArray& all = world.getCollisionObjectArray();
+        for (int i = 0; i < all.size(); ++i) {
+            auto* proxy = static_cast<btDbvtProxy*>(all[i]->getBroadphaseHandle());
+            if (!proxy) continue;
+            const auto word = static_cast<std::uint32_t>(Summary(proxy)) & (kCensusWords - 1);
+            (word & kSummaryShared ? census.byWord[word] : census.unshared).push_back(proxy);
+        }
+        census.epoch = summaryEpoch;
+        census.proxiesMade = broadphase.m_gid;
+        census.objects = objects;
+    }
+
+    // Every proxy the pair filter might let `p` pair with, when there are few; else null.
+    const std::vector<btDbvtProxy*>* FewPartners(btDbvtProxy* p) {
+        RefreshCensus();
+        const auto word = static_cast<std::uint32_t>(Summary(p)) & (kCensusWords - 1);
+        if (!(word & kSummaryShared)) return nullptr;
+        std::uint8_t& known = census.known[word];
+        if (known == 0) {
+            size_t count = census.unshared.size();
+            for (std::uint32_t w = 0; w < kCensusWords; ++w)
+                if (!census.byWord[w].empty() && !SummariesRefuse(word, w)) count += census.byWord[w].size();
+            known = count <= kFewPartners ? 1 : 2;
+            if (known == 1) {
+                std::vector<btDbvtProxy*>& list = census.partners[word];
+                list = census.unshared;
+                for (std::uint32_t w = 0; w < kCensusWords; ++w)
+                    if (!census.byWord[w].empty() && !SummariesRefuse(word, w))
+                        list.insert(list.end(), census.byWord[w].begin(), census.byWord[w].end());
+            }
+        }
+        return known == 1 ? &census.partners[word] : nullptr;
     }
 
     bool ProxiesMayPair(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1) {
@@ -1423,6 +1490,53 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    // Bullet's ray test (the broadphase's two trees in turn, each walked as Bullet walks it),
+    // but a branch whose box the ray enters only past the closest hit so far, by more than
+    // Beyond's slack, is not walked: none of its objects is tested, as Beyond would turn each
+    // down. A ray through a crowd stops looking at the first body it meets.
+    std::vector<const btDbvtNode*> rayStack;
+    void ClosestRayTest(const btVector3& from, const btVector3& to, RayHits& cb) {
+        btTransform fromT, toT;
+        fromT.setIdentity();
+        fromT.setOrigin(from);
+        toT.setIdentity();
+        toT.setOrigin(to);
+        btVector3 dir = to - from;
+        dir.normalize();
+        btVector3 inverse;
+        unsigned signs[3];
+        for (int i = 0; i < 3; ++i) {
+            inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            signs[i] = inverse[i] < btScalar(0);
+        }
+        const btScalar lambdaMax = dir.dot(to - from);
+        const btScalar slack = 0.05f + 1e-4f * cb.length;
+        for (const btDbvt* tree : {&broadphase.m_sets[0], &broadphase.m_sets[1]}) {
+            if (!tree->m_root) continue;
+            rayStack.assign(1, tree->m_root);
+            while (!rayStack.empty()) {
+                const btDbvtNode* node = rayStack.back();
+                rayStack.pop_back();
+                btScalar limit = lambdaMax;
+                if (cb.m_closestHitFraction < btScalar(1))
+                    limit = std::min(lambdaMax, cb.m_closestHitFraction * lambdaMax + slack);
+                const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+                btScalar tmin = 1;
+                if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, limit)) continue;
+                if (node->isinternal()) {
+                    rayStack.push_back(node->childs[0]);
+                    rayStack.push_back(node->childs[1]);
+                    continue;
+                }
+                if (cb.m_closestHitFraction == btScalar(0)) continue;
+                const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+                auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (cb.needsCollision(o->getBroadphaseHandle()))
+                    btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+            }
+        }
+    }
+
     std::vector<RaycastHit> Ray(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask,
                                 QueryTriggerInteraction q, bool all) {
         std::vector<RaycastHit> out;
@@ -1440,7 +1554,10 @@ struct PhysicsWorld::Impl {
         cb.origin = origin;
         cb.direction = d;
         cb.length = length;
-        world.rayTest(ToBt(origin), ToBt(to), cb);
+        if (all)
+            world.rayTest(ToBt(origin), ToBt(to), cb);
+        else
+            ClosestRayTest(ToBt(origin), ToBt(to), cb);
         std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RayHits::Hit& x, const RayHits::Hit& y) {
             if (x.fraction != y.fraction) return x.fraction < y.fraction;
             return x.collider->GetInstanceID() < y.collider->GetInstanceID();
@@ -1960,6 +2077,35 @@ struct PhysicsWorld::Impl {
         return !c->transform()->IsChildOf(mover.transform());
     }
 };
+
+
+void PhysicsWorld::Impl::Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin,
+                                            const btVector3& aabbMax, btDispatcher* dispatcher) {
+    auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+    const std::vector<btDbvtProxy*>* few = m_deferedcollide ? nullptr : impl->FewPartners(proxy);
+    if (!few) {
+        btDbvtBroadphase::setAabb(absproxy, aabbMin, aabbMax, dispatcher);
+        return;
+    }
+    // With the search deferred, Bullet moves the leaf and searches nothing; the leaf searches
+    // when Bullet's would: it moved into the other set, or its volume changed.
+    const bool wasFixed = proxy->stage == STAGECOUNT;
+    const btDbvtVolume before = proxy->leaf->volume;
+    m_deferedcollide = true;
+    btDbvtBroadphase::setAabb(absproxy, aabbMin, aabbMax, dispatcher);
+    m_deferedcollide = false;
+    const btDbvtVolume& now = proxy->leaf->volume;
+    if (!wasFixed && std::memcmp(&before, &now, sizeof(btDbvtVolume)) == 0) return;
+    for (btDbvtProxy* other : *few) {
+        if (other == proxy || !Intersect(now, other->leaf->volume)) continue;
+        // As Bullet's tree search adds a pair: the older proxy first.
+        if (proxy->m_uniqueId > other->m_uniqueId)
+            m_paircache->addOverlappingPair(other, proxy);
+        else
+            m_paircache->addOverlappingPair(proxy, other);
+        ++m_newpairs;
+    }
+}
 
 namespace {
 bool ChildPairHook(const btCollisionShape* a, const btCollisionShape* b) {
