@@ -733,23 +733,26 @@ void NavMeshWorld::SettledAgents(float dt) {
     };
     // An agent near one the update may move (where it is now or where the last update found it)
     // is updated too, and so on outwards.
+    // The agents still skipped are kept in skipped_ (in id order), so each one the update
+    // reaches is looked at only until it is reached.
     updated_.clear();
     for (Agent* agent : live_)
-        if (!agent->skipped) updated_.push_back(agent);
-    for (size_t next = 0; next < updated_.size(); ++next) {
+        (agent->skipped ? skipped_ : updated_).push_back(agent);
+    for (size_t next = 0; next < updated_.size() && !skipped_.empty(); ++next) {
         const Agent& other = *updated_[next];
         const glm::vec3 otherAt = V(crowd_->getAgent(other.crowdIndex)->npos);
-        for (Agent* agent : live_) {
-            if (!agent->skipped) continue;
+        size_t kept = 0;
+        for (Agent* agent : skipped_) {
             const glm::vec3 at = V(crowd_->getAgent(agent->crowdIndex)->npos);
             if (near(at, otherAt) || near(at, other.lastGridPosition)) {
                 agent->skipped = false;
                 updated_.push_back(agent);
+            } else {
+                skipped_[kept++] = agent;
             }
         }
+        skipped_.resize(kept);
     }
-    for (Agent* agent : live_)
-        if (agent->skipped) skipped_.push_back(agent);
 }
 
 // DetourCrowd's collision pass parts an agent only from the few nearest agents it samples from
