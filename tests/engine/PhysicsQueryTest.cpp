@@ -104,7 +104,7 @@ TEST_F(PhysicsQuery, RaysFromInsideAStackPassOutOfEveryColliderOfIt) {
 
 // A ray's nearest hit is the first of all its hits, in a field of solids, triggers, bodies and
 // ground that rays of every length cross in every direction, with and without triggers.
-TEST_F(PhysicsQuery, TheNearestHitIsTheFirstOfAllHits) {
+TEST_F(PhysicsQuery, NearestHitsAmongTriggersBodiesAndGroundAreTheFirstOfAllHits) {
     Ground();
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> unit(0.f, 1.f);

@@ -1490,10 +1490,11 @@ struct PhysicsWorld::Impl {
         }
     };
 
-    // Bullet's ray test (the broadphase's two trees in turn, each walked as Bullet walks it),
-    // but a branch whose box the ray enters only past the closest hit so far, by more than
-    // Beyond's slack, is not walked: none of its objects is tested, as Beyond would turn each
-    // down. A ray through a crowd stops looking at the first body it meets.
+    // Bullet's ray test (the broadphase's two trees in turn, each walked as Bullet walks it, so
+    // equal hits resolve alike), but not into a branch where no hit can be nearer than the
+    // nearest so far. Bullet's ray tests place a hit within Beyond's slack of the shape, though
+    // along a grazing ray that may lie well before the shape's box: so a branch is left out
+    // when the ray meets its box, widened by that slack, only past the nearest hit.
     std::vector<const btDbvtNode*> rayStack;
     void ClosestRayTest(const btVector3& from, const btVector3& to, RayHits& cb) {
         btTransform fromT, toT;
@@ -1511,18 +1512,20 @@ struct PhysicsWorld::Impl {
         }
         const btScalar lambdaMax = dir.dot(to - from);
         const btScalar slack = 0.05f + 1e-4f * cb.length;
+        const btVector3 widen(slack, slack, slack);
         for (const btDbvt* tree : {&broadphase.m_sets[0], &broadphase.m_sets[1]}) {
             if (!tree->m_root) continue;
             rayStack.assign(1, tree->m_root);
             while (!rayStack.empty()) {
                 const btDbvtNode* node = rayStack.back();
                 rayStack.pop_back();
-                btScalar limit = lambdaMax;
-                if (cb.m_closestHitFraction < btScalar(1))
-                    limit = std::min(lambdaMax, cb.m_closestHitFraction * lambdaMax + slack);
-                const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+                const btVector3 box[2] = {node->volume.Mins(), node->volume.Maxs()};
                 btScalar tmin = 1;
-                if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, limit)) continue;
+                if (!btRayAabb2(from, inverse, signs, box, tmin, 0, lambdaMax)) continue;  // as Bullet's walk
+                if (cb.m_closestHitFraction < btScalar(1)) {
+                    const btVector3 wide[2] = {box[0] - widen, box[1] + widen};
+                    if (!btRayAabb2(from, inverse, signs, wide, tmin, 0, cb.m_closestHitFraction * lambdaMax)) continue;
+                }
                 if (node->isinternal()) {
                     rayStack.push_back(node->childs[0]);
                     rayStack.push_back(node->childs[1]);
