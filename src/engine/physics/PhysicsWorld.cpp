@@ -1442,6 +1442,7 @@ struct PhysicsWorld::Impl {
             const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (!AnyCollider(o, [&](Collider* c) { return Accept(c, mask, triggers); })) return false;
             if (!all && m_closestHitFraction < 1.f && Beyond(*o, m_closestHitFraction * length)) return false;
+            if (Misses(*o, !all && m_closestHitFraction < 1.f ? m_closestHitFraction * length : length)) return false;
             // A ray passes out of a collider it starts in, so a lone one holding the origin is
             // not tested (a crowd standing on one spot holds many).
             return o->getUserIndex() != kStandaloneObject ||
@@ -1464,6 +1465,54 @@ struct PhysicsWorld::Impl {
                 enter = std::max(enter, std::min(a / direction[i], b / direction[i]));
             }
             return enter > distance;
+        }
+        // Whether the ray, up to `reach` from its origin, passes farther than the slack from
+        // `o`'s shape, a sphere or a capsule (false for other shapes): Bullet's test places a
+        // hit within the slack of the shape, so it reports none within that reach. A ray
+        // through a crowd passes by most of the capsules whose boxes it crosses.
+        bool Misses(const btCollisionObject& o, float reach) const {
+            const btCollisionShape* shape = o.getCollisionShape();
+            const btTransform& t = o.getWorldTransform();
+            float radius = 0.f, half = 0.f;
+            glm::vec3 axis(0.f);
+            if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+                radius = static_cast<const btSphereShape*>(shape)->getRadius();
+            } else if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+                const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+                radius = capsule->getRadius();
+                half = capsule->getHalfHeight();
+                axis = ToGlm(t.getBasis().getColumn(capsule->getUpAxis()));
+            } else {
+                return false;
+            }
+            const double reachOut = radius + 0.05 + 1e-4 * length;
+            const glm::vec3 center = ToGlm(t.getOrigin());
+            return SegmentsDistanceSq(origin, direction * reach, center - axis * half, axis * (2.f * half)) >
+                   reachOut * reachOut;
+        }
+        // The squared distance between segments p + s d and q + t e, s and t in [0, 1].
+        static double SegmentsDistanceSq(const glm::vec3& p, const glm::vec3& d, const glm::vec3& q, const glm::vec3& e) {
+            const glm::dvec3 dd(d), ee(e), r = glm::dvec3(p) - glm::dvec3(q);
+            const double a = glm::dot(dd, dd), c = glm::dot(dd, r), f = glm::dot(ee, r), g = glm::dot(ee, ee);
+            double s = 0.0, u = 0.0;
+            if (a > 1e-12 && g > 1e-12) {
+                const double b = glm::dot(dd, ee), denom = a * g - b * b;
+                s = denom > 1e-12 * a * g ? std::clamp((b * f - c * g) / denom, 0.0, 1.0) : 0.0;
+                u = (b * s + f) / g;
+                if (u < 0.0) {
+                    u = 0.0;
+                    s = std::clamp(-c / a, 0.0, 1.0);
+                } else if (u > 1.0) {
+                    u = 1.0;
+                    s = std::clamp((b - c) / a, 0.0, 1.0);
+                }
+            } else if (a > 1e-12) {
+                s = std::clamp(-c / a, 0.0, 1.0);
+            } else if (g > 1e-12) {
+                u = std::clamp(f / g, 0.0, 1.0);
+            }
+            const glm::dvec3 gap = r + dd * s - ee * u;
+            return glm::dot(gap, gap);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             const btCollisionObject* o = r.m_collisionObject;
