@@ -1473,46 +1473,19 @@ struct PhysicsWorld::Impl {
         bool Misses(const btCollisionObject& o, float reach) const {
             const btCollisionShape* shape = o.getCollisionShape();
             const btTransform& t = o.getWorldTransform();
-            float radius = 0.f, half = 0.f;
-            glm::vec3 axis(0.f);
+            float radius = 0.f;
+            btVector3 axis(0, 0, 0);
             if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
                 radius = static_cast<const btSphereShape*>(shape)->getRadius();
             } else if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
                 const auto* capsule = static_cast<const btCapsuleShape*>(shape);
                 radius = capsule->getRadius();
-                half = capsule->getHalfHeight();
-                axis = ToGlm(t.getBasis().getColumn(capsule->getUpAxis()));
+                axis[capsule->getUpAxis()] = capsule->getHalfHeight();
             } else {
                 return false;
             }
-            const double reachOut = radius + 0.05 + 1e-4 * length;
-            const glm::vec3 center = ToGlm(t.getOrigin());
-            return SegmentsDistanceSq(origin, direction * reach, center - axis * half, axis * (2.f * half)) >
-                   reachOut * reachOut;
-        }
-        // The squared distance between segments p + s d and q + t e, s and t in [0, 1].
-        static double SegmentsDistanceSq(const glm::vec3& p, const glm::vec3& d, const glm::vec3& q, const glm::vec3& e) {
-            const glm::dvec3 dd(d), ee(e), r = glm::dvec3(p) - glm::dvec3(q);
-            const double a = glm::dot(dd, dd), c = glm::dot(dd, r), f = glm::dot(ee, r), g = glm::dot(ee, ee);
-            double s = 0.0, u = 0.0;
-            if (a > 1e-12 && g > 1e-12) {
-                const double b = glm::dot(dd, ee), denom = a * g - b * b;
-                s = denom > 1e-12 * a * g ? std::clamp((b * f - c * g) / denom, 0.0, 1.0) : 0.0;
-                u = (b * s + f) / g;
-                if (u < 0.0) {
-                    u = 0.0;
-                    s = std::clamp(-c / a, 0.0, 1.0);
-                } else if (u > 1.0) {
-                    u = 1.0;
-                    s = std::clamp((b - c) / a, 0.0, 1.0);
-                }
-            } else if (a > 1e-12) {
-                s = std::clamp(-c / a, 0.0, 1.0);
-            } else if (g > 1e-12) {
-                u = std::clamp(f / g, 0.0, 1.0);
-            }
-            const glm::dvec3 gap = r + dd * s - ee * u;
-            return glm::dot(gap, gap);
+            return SegmentDistance(ToBt(origin), ToBt(origin + direction * reach), t * -axis, t * axis) >
+                   radius + 0.05f + 1e-4f * length;
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             const btCollisionObject* o = r.m_collisionObject;
