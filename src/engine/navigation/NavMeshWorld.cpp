@@ -759,9 +759,9 @@ void NavMeshWorld::SettledAgents(float dt) {
 // its proximity grid (at most 32 items, 6 neighbours), and agents on one spot that move alike
 // are all pushed the same way: agents sent to one point pile up there and never part. Agents
 // nearer than kStackFraction of their radii's sum are pushed apart here by half the shortfall
-// each, those on one spot in directions of their own, at most a radius per update. Agents the
-// crowd keeps apart are never that near, so this changes nothing for them; it runs on the
-// agents the update moved, which stand out of reach of the skipped ones.
+// each, those on one spot in directions of their own, at most a radius per update; agents the
+// crowd's own pass keeps farther apart are left as they are. It runs on the agents the update
+// moved, which stand out of reach of the skipped ones.
 void NavMeshWorld::PartStackedAgents() {
     float maxRadius = 0.0f;
     for (const Agent* agent : live_) {

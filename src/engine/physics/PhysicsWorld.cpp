@@ -405,7 +405,8 @@ struct PhysicsWorld::Impl {
 
     // The proxies of the world by summary, made anew when a summary epoch begins or proxies
     // come or go (Bullet numbers each new proxy, and a removal changes the object count).
-    static constexpr std::uint32_t kCensusWords = 1u << 10;  // the summary's shared, trigger, hearing, motion and layer bits
+    // A census word: the summary's shared, trigger, hearing, motion and layer bits.
+    static constexpr std::uint32_t kCensusWords = 1u << 10;
     static constexpr int kFewPartners = 64;
     struct Census {
         std::uint32_t epoch = 0;
@@ -2102,7 +2103,6 @@ struct PhysicsWorld::Impl {
         return !c->transform()->IsChildOf(mover.transform());
     }
 };
-
 
 void PhysicsWorld::Impl::Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin,
                                             const btVector3& aabbMax, btDispatcher* dispatcher) {
