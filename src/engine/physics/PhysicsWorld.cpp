@@ -407,7 +407,7 @@ struct PhysicsWorld::Impl {
     // come or go (Bullet numbers each new proxy, and a removal changes the object count).
     // A census word: the summary's shared, trigger, hearing, motion and layer bits.
     static constexpr std::uint32_t kCensusWords = 1u << 10;
-    static constexpr int kFewPartners = 64;
+    static constexpr size_t kFewPartners = 64;
     struct Census {
         std::uint32_t epoch = 0;
         int proxiesMade = -1;
@@ -445,17 +445,12 @@ struct PhysicsWorld::Impl {
         if (!(word & kSummaryShared)) return nullptr;
         std::uint8_t& known = census.known[word];
         if (known == 0) {
-            size_t count = census.unshared.size();
-            for (std::uint32_t w = 0; w < kCensusWords; ++w)
-                if (!census.byWord[w].empty() && !SummariesRefuse(word, w)) count += census.byWord[w].size();
-            known = count <= kFewPartners ? 1 : 2;
-            if (known == 1) {
-                std::vector<btDbvtProxy*>& list = census.partners[word];
-                list = census.unshared;
-                for (std::uint32_t w = 0; w < kCensusWords; ++w)
-                    if (!census.byWord[w].empty() && !SummariesRefuse(word, w))
-                        list.insert(list.end(), census.byWord[w].begin(), census.byWord[w].end());
-            }
+            std::vector<btDbvtProxy*>& list = census.partners[word];
+            list = census.unshared;
+            for (std::uint32_t w = 0; w < kCensusWords && list.size() <= kFewPartners; ++w)
+                if (!census.byWord[w].empty() && !SummariesRefuse(word, w))
+                    list.insert(list.end(), census.byWord[w].begin(), census.byWord[w].end());
+            known = list.size() <= kFewPartners ? 1 : 2;
         }
         return known == 1 ? &census.partners[word] : nullptr;
     }
