@@ -1,5 +1,6 @@
 // Pins the physics queries: nearest hits, masks, trigger inclusion, start-inside rules,
 // stable orders, scale, moved transforms, nearest points and layer names.
+#include <map>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -146,6 +147,50 @@ TEST_F(PhysicsQuery, NearestHitsAmongTriggersBodiesAndGroundAreTheFirstOfAllHits
         EXPECT_EQ(hit.normal, all[0].normal) << r;
     }
     EXPECT_GT(hits, 300);  // most rays meet something
+}
+
+// Colliders that stand on one spot are hit at one distance: the nearest hit is one of them, at
+// the distance all hits report first, and the same one however often the ray is cast.
+TEST_F(PhysicsQuery, EqualNearestHitsResolveToOneOfThemAndAlwaysTheSame) {
+    Ground();
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0.f, 1.f);
+    auto within = [&](float lo, float hi) { return lo + (hi - lo) * unit(rng); };
+    std::map<const Collider*, int> spot;
+    std::vector<glm::vec3> spots;
+    for (int i = 0; i < 40; ++i) {
+        const glm::vec3 at(within(-10.f, 10.f), within(0.5f, 3.f), within(-10.f, 10.f));
+        spots.push_back(at);
+        const float size = within(0.3f, 1.5f);
+        for (int k = 0; k < 2 + i % 3; ++k) {
+            const std::string name = "Spot" + std::to_string(i) + "_" + std::to_string(k);
+            Collider* c = i % 2 ? static_cast<Collider*>(Box(name, at, glm::vec3(size))) : Sphere(name, at, size * 0.5f);
+            spot[c] = i;
+        }
+    }
+    Steps(1);
+    int tied = 0;
+    for (int r = 0; r < 400; ++r) {
+        const glm::vec3 from(within(-12.f, 12.f), within(0.5f, 3.f), within(-12.f, 12.f));
+        const glm::vec3 aim = spots[static_cast<size_t>(r) % spots.size()];
+        const glm::vec3 dir = aim - from + glm::vec3(within(-1.f, 1.f), within(-0.5f, 0.5f), within(-1.f, 1.f));
+        const float length = within(2.f, 30.f);
+        RaycastHit hit, again;
+        const bool got = Physics::Raycast(from, dir, hit, length);
+        const auto all = Physics::RaycastAll(from, dir, length);
+        ASSERT_EQ(got, !all.empty()) << r;
+        if (!got) continue;
+        EXPECT_EQ(hit.distance, all[0].distance) << r;
+        if (!spot.count(hit.collider.get())) {
+            EXPECT_EQ(hit.collider, all[0].collider) << r; // the ground
+            continue;
+        }
+        ++tied;
+        EXPECT_EQ(spot[hit.collider.get()], spot[all[0].collider.get()]) << r;
+        ASSERT_TRUE(Physics::Raycast(from, dir, again, length));
+        EXPECT_EQ(again.collider, hit.collider) << r;
+    }
+    EXPECT_GT(tied, 150); // most rays meet a spot
 }
 
 // What a sphere cast skips as started in is what OverlapSphere lists at its start, for

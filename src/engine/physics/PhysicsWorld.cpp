@@ -1508,12 +1508,38 @@ struct PhysicsWorld::Impl {
         }
     };
 
-    // Bullet's ray test (the broadphase's two trees in turn, each walked as Bullet walks it, so
-    // equal hits resolve alike), but not into a branch where no hit can be nearer than the
-    // nearest so far. Bullet's ray tests place a hit within Beyond's slack of the shape, though
-    // along a grazing ray that may lie well before the shape's box: so a branch is left out
-    // when the ray meets its box, widened by that slack, only past the nearest hit.
-    std::vector<const btDbvtNode*> rayStack;
+    // Bullet's ray test gives the nearest hit, and of equal ones the first its walk meets (the
+    // broadphase's two trees in turn, each depth first, a node's second child before its
+    // first). This gives the same answer walking nearest box first, and stops once no box left
+    // can hold a hit nearer than the nearest so far. Bullet's ray tests place a hit within
+    // Beyond's slack of the shape, though along a grazing ray that may lie well before the
+    // shape's box: so boxes are ordered and left out by where the ray meets them widened by
+    // that slack. Each object is tested as Bullet tests it, but reporting a hit equal to the
+    // nearest too, so that the one Bullet's walk meets first can be kept.
+    struct RayNode {
+        btScalar enter; // where the ray meets the node's widened box
+        const btDbvtNode* node;
+        int tree;
+        bool operator>(const RayNode& o) const { return enter > o.enter; }
+    };
+    std::vector<RayNode> rayHeap;
+    // Whether Bullet's walk meets leaf `a` of tree `ta` before leaf `b` of tree `tb`.
+    static bool WalkedBefore(const btDbvtNode* a, int ta, const btDbvtNode* b, int tb) {
+        if (ta != tb) return ta < tb;
+        auto depth = [](const btDbvtNode* n) {
+            int d = 0;
+            for (; n->parent; n = n->parent) ++d;
+            return d;
+        };
+        int da = depth(a), db = depth(b);
+        for (; da > db; --da) a = a->parent;
+        for (; db > da; --db) b = b->parent;
+        while (a->parent != b->parent) {
+            a = a->parent;
+            b = b->parent;
+        }
+        return a->parent && a == a->parent->childs[1];
+    }
     void ClosestRayTest(const btVector3& from, const btVector3& to, RayHits& cb) {
         btTransform fromT, toT;
         fromT.setIdentity();
@@ -1531,29 +1557,54 @@ struct PhysicsWorld::Impl {
         const btScalar lambdaMax = dir.dot(to - from);
         const btScalar slack = 0.05f + 1e-4f * cb.length;
         const btVector3 widen(slack, slack, slack);
-        for (const btDbvt* tree : {&broadphase.m_sets[0], &broadphase.m_sets[1]}) {
-            if (!tree->m_root) continue;
-            rayStack.assign(1, tree->m_root);
-            while (!rayStack.empty()) {
-                const btDbvtNode* node = rayStack.back();
-                rayStack.pop_back();
-                const btVector3 box[2] = {node->volume.Mins(), node->volume.Maxs()};
-                btScalar tmin = 1;
-                if (!btRayAabb2(from, inverse, signs, box, tmin, 0, lambdaMax)) continue;  // as Bullet's walk
-                if (cb.m_closestHitFraction < btScalar(1)) {
-                    const btVector3 wide[2] = {box[0] - widen, box[1] + widen};
-                    if (!btRayAabb2(from, inverse, signs, wide, tmin, 0, cb.m_closestHitFraction * lambdaMax)) continue;
+        rayHeap.clear();
+        auto push = [&](const btDbvtNode* node, int tree) {
+            const btVector3 box[2] = {node->volume.Mins(), node->volume.Maxs()};
+            btScalar tmin = 1;
+            if (!btRayAabb2(from, inverse, signs, box, tmin, 0, lambdaMax)) return; // as Bullet's walk
+            const btVector3 wide[2] = {box[0] - widen, box[1] + widen};
+            btRayAabb2(from, inverse, signs, wide, tmin, 0, lambdaMax);
+            rayHeap.push_back(RayNode{tmin, node, tree});
+            std::push_heap(rayHeap.begin(), rayHeap.end(), std::greater<>());
+        };
+        for (int tree = 0; tree < 2; ++tree)
+            if (broadphase.m_sets[tree].m_root) push(broadphase.m_sets[tree].m_root, tree);
+        const btDbvtNode* nearest = nullptr; // the leaf of the nearest hit so far
+        int nearestTree = 0;
+        while (!rayHeap.empty()) {
+            std::pop_heap(rayHeap.begin(), rayHeap.end(), std::greater<>());
+            const RayNode next = rayHeap.back();
+            rayHeap.pop_back();
+            const btScalar closest = cb.m_closestHitFraction;
+            if (nearest && next.enter >= closest * lambdaMax) break;
+            if (next.node->isinternal()) {
+                push(next.node->childs[0], next.tree);
+                push(next.node->childs[1], next.tree);
+                continue;
+            }
+            if (nearest && closest == btScalar(0) && !WalkedBefore(next.node, next.tree, nearest, nearestTree))
+                continue;
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(next.node->data);
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (!cb.needsCollision(o->getBroadphaseHandle())) continue;
+            const RayHits::Hit before = nearest ? cb.hits.front() : RayHits::Hit{};
+            const btCollisionObject* beforeObject = cb.m_collisionObject;
+            if (nearest) cb.m_closestHitFraction = std::nextafter(closest, btScalar(2));
+            btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+            const bool reported = cb.m_collisionObject != beforeObject || cb.m_closestHitFraction <= closest;
+            if (!nearest) {
+                if (cb.m_collisionObject) {
+                    nearest = next.node;
+                    nearestTree = next.tree;
                 }
-                if (node->isinternal()) {
-                    rayStack.push_back(node->childs[0]);
-                    rayStack.push_back(node->childs[1]);
-                    continue;
-                }
-                if (cb.m_closestHitFraction == btScalar(0)) continue;
-                const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
-                auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-                if (cb.needsCollision(o->getBroadphaseHandle()))
-                    btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+            } else if (!reported) {
+                cb.m_closestHitFraction = closest;
+            } else if (cb.m_closestHitFraction == closest && WalkedBefore(nearest, nearestTree, next.node, next.tree)) {
+                cb.hits.assign(1, before); // an equal hit: Bullet's walk keeps the one it met first
+                cb.m_collisionObject = beforeObject;
+            } else {
+                nearest = next.node;
+                nearestTree = next.tree;
             }
         }
     }
