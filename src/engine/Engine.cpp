@@ -21,8 +21,13 @@ struct Engine::Invocation {
 };
 
 struct RoutineEntry {
-    Ref<Component> owner;
     Routine::Handle handle;
+    // What the routine waits for, as its frame last left it: the routine pass reads this
+    // beside the handle, not in the frame, to pass over routines whose wait is not over.
+    WaitKind waitKind = WaitKind::None;
+    long waitFrame = 0;
+    double waitUntil = 0;
+    Ref<Component> owner;
     std::shared_ptr<bool> done;
     int id = 0;
     std::string name;
@@ -560,6 +565,10 @@ bool Engine::ResumeRoutine(RoutineEntry& e) {
         e.handle = {};
         return false;
     }
+    const WaitState& w = e.handle.promise().wait;
+    e.waitKind = w.kind;
+    e.waitFrame = w.frame;
+    e.waitUntil = w.until;
     if (WaitsForOtherPass(e)) ++passWaiters_;
     return true;
 }
@@ -593,6 +602,22 @@ void Engine::StopRoutine(Component* owner, const RoutineHandle* handle, const st
     }
 }
 
+// False when the wait `e` last suspended on is not over in `pass`, by what the entry holds;
+// true when it may be (the full test then decides).
+bool Engine::MayBeReady(const RoutineEntry& e, int pass) const {
+    const long frame = time_.frameCount;
+    switch (e.waitKind) {
+    case WaitKind::None:
+    case WaitKind::NextFrame:
+    case WaitKind::Until:
+    case WaitKind::While: return pass == 0 && frame > e.waitFrame;
+    case WaitKind::Seconds: return pass == 0 && frame > e.waitFrame && time_.frameTime >= e.waitUntil;
+    case WaitKind::FixedUpdate: return pass == 1;
+    case WaitKind::EndOfFrame: return pass == 2;
+    default: return true;
+    }
+}
+
 void Engine::RunRoutines(int pass) {
     // Nothing to resume and no owner gone inactive since the last look: the pass would do
     // nothing (routines that ended leave the list in a later pass).
@@ -603,13 +628,15 @@ void Engine::RunRoutines(int pass) {
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
         RoutineEntry* e = routines_[i].get();
-        if (!e->handle || *e->done) continue;
+        if (!e->handle) continue;
+        // While the structure is the one every owner was last seen active in, none is inactive.
+        const bool ownersActive = routinesCleanAt_ == GameObject::StructureVersion();
+        if (ownersActive && !e->running && !MayBeReady(*e, pass)) continue;
+        if (*e->done) continue;
         if (e->running) {
             sawRunning = true;
             continue;
         }
-        // While the structure is the one every owner was last seen active in, none is inactive.
-        const bool ownersActive = routinesCleanAt_ == GameObject::StructureVersion();
         Component* owner = ownersActive ? nullptr : e->owner.get();
         if (!ownersActive && (!owner || !owner->gameObject() || !owner->gameObject()->activeInHierarchy())) {
             if (WaitsForOtherPass(*e)) --passWaiters_;

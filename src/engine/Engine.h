@@ -183,6 +183,7 @@ private:
     void RunInvocations();
     void RunRoutines(int pass); // 0 frame pass, 1 fixed update, 2 end of frame
     bool ResumeRoutine(RoutineEntry& e);
+    bool MayBeReady(const RoutineEntry& e, int pass) const;
     void ProcessDestroys();
     void DestroyNow(Object* object);
     void DestroyGameObjectNow(GameObject* go);
