@@ -41,7 +41,7 @@ void RegisterAITypes() {
         .Field("IsStaticBot", &kv_AIShooterAgent::IsStaticBot)
         .Field("handFightAttackDistance", &kv_AIShooterAgent::handFightAttackDistance)
         .Field("MaxGapBeforeRunToWalk", &kv_AIShooterAgent::MaxGapBeforeRunToWalk)
-        .Field("AITeam", &kv_AIShooterAgent::AITeam)
+        .Property<Team>("AITeam", [](kv_AIShooterAgent& a, Team team) { a.AITeam = team; })
         .Field("IsBlockEnabled", &kv_AIShooterAgent::IsBlockEnabled)
         .Field("AimTarget", &kv_AIShooterAgent::AimTarget);
     // The grunt library is the player's asset type; registered here too for levels without the player's types.

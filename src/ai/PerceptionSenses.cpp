@@ -148,6 +148,23 @@ FighterColliders& KeptFighterColliders() {
     return kept.get();
 }
 
+// Every agent with its team, side by side, so a scan passes over its own team's agents
+// without reading each one; made again once a team is written or an agent comes or goes.
+const std::vector<std::pair<kv_AIShooterAgent*, Team>>& AgentTeams() {
+    struct Roll {
+        std::uint64_t version = ~0ull;
+        std::vector<std::pair<kv_AIShooterAgent*, Team>> agents;
+    };
+    static engine::SessionValue<Roll> kept{Roll{}};
+    Roll& roll = kept.get();
+    if (roll.version != kv_AIShooterAgent::TeamsVersion()) {
+        roll.version = kv_AIShooterAgent::TeamsVersion();
+        roll.agents.clear();
+        for (kv_AIShooterAgent* agent : kv_AIShooterAgent::Existing()) roll.agents.emplace_back(agent, agent->AITeam);
+    }
+    return roll.agents;
+}
+
 // What an overlap of the sphere would return, reduced to the colliders of fighters of another
 // team than `team` (the only ones a scan keeps), each with the fighter a scan would take it
 // for (the nearest enemy among its parents, else the nearest player), in creation order.
@@ -159,8 +176,8 @@ std::vector<Touched> OtherTeamsTouched(Team team, const glm::vec3& center, float
     FighterColliders& kept = KeptFighterColliders();
     // The team is compared first; then the rule of the engine's lookups: not being destroyed,
     // on an active object. Their order does not matter: the colliders are sorted below.
-    for (kv_AIShooterAgent* agent : kv_AIShooterAgent::Existing()) {
-        if (agent->AITeam == team || !Findable(agent)) continue;
+    for (const auto& [agent, agentTeam] : AgentTeams()) {
+        if (agentTeam == team || !Findable(agent)) continue;
         for (engine::Collider* c : kept.Of(agent))
             if (Touches(*c, center, radius, layerMask, triggers)) out.push_back({c, agent, nullptr});
     }

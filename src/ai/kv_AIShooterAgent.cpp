@@ -31,6 +31,7 @@ kv_AIShooterAgent::kv_AIShooterAgent() {
     });
     RegisterMethod(SetAIAttackDistanceMethod, [this] { SetAIAttackDistance(); });
     existing_.push_back(this);
+    ++teamsVersion_;
 }
 
 kv_AIShooterAgent::~kv_AIShooterAgent() {
@@ -38,6 +39,7 @@ kv_AIShooterAgent::~kv_AIShooterAgent() {
     if (it == existing_.end()) return;
     *it = existing_.back();
     existing_.pop_back();
+    ++teamsVersion_;
 }
 
 void kv_AIShooterAgent::Awake() {

@@ -2,6 +2,7 @@
 // The enemy's hub: navigation agent, team, camp, target, ticket state, speeds and ranges,
 // the death event and the destruction of the body. In the campaign the brain drives
 // movement and attacks; the kit's own shooter behaviour stays off.
+#include <cstdint>
 #include <any>
 #include <map>
 #include <string>
@@ -62,7 +63,24 @@ public:
     // identity
     int campId = 0;
     BrawlerAIType brawlerAIType = BrawlerAIType::Scouts;
-    Team AITeam = Team::Team2;
+    // The agent's team. Every write to it, and every agent made or gone, moves TeamsVersion(),
+    // so what is kept by team knows when it is stale.
+    class TeamField {
+    public:
+        TeamField(Team team) : value_(team) {}
+        TeamField(const TeamField&) = default;
+        TeamField& operator=(Team team) {
+            value_ = team;
+            ++teamsVersion_;
+            return *this;
+        }
+        TeamField& operator=(const TeamField& other) { return *this = other.value_; }
+        operator Team() const { return value_; }
+
+    private:
+        Team value_;
+    };
+    TeamField AITeam{Team::Team2};
     std::string _ainame;
 
     // attack tickets
@@ -121,6 +139,7 @@ public:
     // Every agent alive, in no particular order (the senses' scans go through it, reading
     // the team before anything else; whether one is live is theirs to check).
     static const std::vector<kv_AIShooterAgent*>& Existing() { return existing_; }
+    static std::uint64_t TeamsVersion() { return teamsVersion_; }
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -176,6 +195,7 @@ public:
 
 private:
     static inline std::vector<kv_AIShooterAgent*> existing_;
+    static inline std::uint64_t teamsVersion_ = 0;
     mutable engine::Ref<engine::Component> tacticsBrainComponent_;
     mutable ITacticsBrain* tacticsBrain_ = nullptr;
 

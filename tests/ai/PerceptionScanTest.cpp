@@ -112,6 +112,13 @@ TEST_F(PerceptionScan, FindsOtherTeamsInRangeByTheirCollidersInCreationOrder) {
     EXPECT_EQ(Items(found.aiPlayers), (std::vector<const void*>{early, edge, late}));
     EXPECT_EQ(Items(found.realPlayers), (std::vector<const void*>{player}));
 
+    // A team written and a rival made since the last scan count in the next one.
+    early->AITeam = self->AITeam;
+    kv_AIShooterAgent* newcomer = Agent("Newcomer", {0.f, 0.f, 2.f}, Team::Team1);
+    EXPECT_EQ(Items(Scan(20.f).aiPlayers), (std::vector<const void*>{edge, late, newcomer}));
+    early->AITeam = Team::Team1;
+    EXPECT_EQ(Items(Scan(20.f).aiPlayers), (std::vector<const void*>{early, edge, late, newcomer}));
+
     // A player of the scanning enemy's own team is skipped like an ally.
     self->AITeam = player->PlayerTeam();
     EXPECT_TRUE(Scan(20.f).realPlayers.empty());
