@@ -2,8 +2,8 @@
 // The enemy's hub: navigation agent, team, camp, target, ticket state, speeds and ranges,
 // the death event and the destruction of the body. In the campaign the brain drives
 // movement and attacks; the kit's own shooter behaviour stays off.
-#include <cstdint>
 #include <any>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -136,8 +136,8 @@ public:
 
     kv_AIShooterAgent();
     ~kv_AIShooterAgent() override;
-    // Every agent alive, in no particular order (the senses' scans go through it, reading
-    // the team before anything else; whether one is live is theirs to check).
+    // Every agent alive, in no particular order (whether one is live is for its users to
+    // check); TeamsVersion() moves whenever it or a team changes.
     static const std::vector<kv_AIShooterAgent*>& Existing() { return existing_; }
     static std::uint64_t TeamsVersion() { return teamsVersion_; }
     void Awake() override;

@@ -1591,14 +1591,13 @@ struct PhysicsWorld::Impl {
             const btCollisionObject* beforeObject = cb.m_collisionObject;
             if (nearest) cb.m_closestHitFraction = std::nextafter(closest, btScalar(2));
             btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
-            const bool reported = cb.m_collisionObject != beforeObject || cb.m_closestHitFraction <= closest;
             if (!nearest) {
                 if (cb.m_collisionObject) {
                     nearest = next.node;
                     nearestTree = next.tree;
                 }
-            } else if (!reported) {
-                cb.m_closestHitFraction = closest;
+            } else if (cb.m_closestHitFraction > closest) {
+                cb.m_closestHitFraction = closest; // nothing reported
             } else if (cb.m_closestHitFraction == closest && WalkedBefore(nearest, nearestTree, next.node, next.tree)) {
                 cb.hits.assign(1, before); // an equal hit: Bullet's walk keeps the one it met first
                 cb.m_collisionObject = beforeObject;
