@@ -24,6 +24,22 @@ template <class T>
 void EraseItem(std::vector<engine::Ref<T>>& list, const T* item) {
     std::erase_if(list, [&](const auto& r) { return r.get() == item; });
 }
+const kv_AIShooterAgent* Raw(const kv_AIShooterAgent* a) { return a; }
+const kv_AIShooterAgent* Raw(const engine::Ref<kv_AIShooterAgent>& r) { return r.get(); }
+// Membership in `list` as of now, asked many times without going through the list each time.
+class Members {
+public:
+    template <class List>
+    explicit Members(const List& list) {
+        for (const auto& item : list) items_.push_back(Raw(item));
+        std::sort(items_.begin(), items_.end());
+    }
+    bool Has(const kv_AIShooterAgent* a) const { return std::binary_search(items_.begin(), items_.end(), a); }
+    void Add(const kv_AIShooterAgent* a) { items_.insert(std::upper_bound(items_.begin(), items_.end(), a), a); }
+
+private:
+    std::vector<const kv_AIShooterAgent*> items_;
+};
 } // namespace
 
 void AIAttackTicketSystem::BuildRings() {
@@ -207,9 +223,8 @@ void AIAttackTicketSystem::AssignAttackTicketToAIsRandomly() {
             if (IsGone(agent) || !agent->m_Target) continue;
             if (ITacticsBrain* brain = BrainOf(agent); brain && brain->IsPlayerInRange()) candidates.push_back(agent);
         }
-    auto isCandidate = [&](const kv_AIShooterAgent* a) {
-        return std::find(candidates.begin(), candidates.end(), a) != candidates.end();
-    };
+    const Members candidate(candidates);
+    auto isCandidate = [&](const kv_AIShooterAgent* a) { return candidate.Has(a); };
     auto knockedOut = [](const kv_AIShooterAgent* a) {
         ITacticsBrain* brain = BrainOf(a);
         return brain && brain->IsPlayingKnockedOutReaction();
@@ -221,8 +236,13 @@ void AIAttackTicketSystem::AssignAttackTicketToAIsRandomly() {
         if (knockedOut(ref.get())) RemoveAttackTicketFromAI(ref.get(), true);
     for (const auto& ref : std::vector(_waitingForAttackTickets))
         if (!isCandidate(ref.get())) RemoveWaitForTheAttackTicket(ref.get());
+    // Only the agent itself joins the waiting list as it is looked at.
+    Members waiting(_waitingForAttackTickets), holders(_attackTicketOwners);
     for (kv_AIShooterAgent* agent : candidates)
-        if (!IsWaiting(agent) && !IsHolder(agent) && !knockedOut(agent)) AssignWaitForTheAttackTicket(agent, false);
+        if (!waiting.Has(agent) && !holders.Has(agent) && !knockedOut(agent)) {
+            AssignWaitForTheAttackTicket(agent, false);
+            if (IsWaiting(agent)) waiting.Add(agent);
+        }
 
     int limit = maxAICanHaveAttackTicket;
     if (increaseTicketHolderDueToLowHealth &&
