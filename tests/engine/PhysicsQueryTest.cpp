@@ -190,7 +190,7 @@ TEST_F(PhysicsQuery, EqualNearestHitsResolveToOneOfThemAndAlwaysTheSame) {
         ASSERT_TRUE(Physics::Raycast(from, dir, again, length));
         EXPECT_EQ(again.collider, hit.collider) << r;
     }
-    EXPECT_GT(tied, 150); // most rays meet a spot
+    EXPECT_GT(tied, 150); // about half the rays meet a spot first
 }
 
 // What a sphere cast skips as started in is what OverlapSphere lists at its start, for
