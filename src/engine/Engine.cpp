@@ -40,8 +40,7 @@ Engine* g_engine = nullptr;
 
 // Waits that only the physics-step or end-of-frame routine pass resumes.
 bool WaitsForOtherPass(const RoutineEntry& e) {
-    const WaitKind kind = e.handle.promise().wait.kind;
-    return kind == WaitKind::FixedUpdate || kind == WaitKind::EndOfFrame;
+    return e.waitKind == WaitKind::FixedUpdate || e.waitKind == WaitKind::EndOfFrame;
 }
 } // namespace
 
@@ -602,8 +601,8 @@ void Engine::StopRoutine(Component* owner, const RoutineHandle* handle, const st
     }
 }
 
-// False when the wait `e` last suspended on is not over in `pass`, by what the entry holds;
-// true when it may be (the full test then decides).
+// Whether the wait `e` last suspended on may be over in `pass`, by what the entry holds: the
+// whole answer but for a predicate, a child routine or an operation (asked only after this).
 bool Engine::MayBeReady(const RoutineEntry& e, int pass) const {
     const long frame = time_.frameCount;
     switch (e.waitKind) {
@@ -612,10 +611,14 @@ bool Engine::MayBeReady(const RoutineEntry& e, int pass) const {
     case WaitKind::Until:
     case WaitKind::While: return pass == 0 && frame > e.waitFrame;
     case WaitKind::Seconds: return pass == 0 && frame > e.waitFrame && time_.frameTime >= e.waitUntil;
+    case WaitKind::SecondsRealtime:
+        return pass == 0 && frame > e.waitFrame && time_.realtimeSinceStartup >= e.waitUntil - 1e-9;
     case WaitKind::FixedUpdate: return pass == 1;
     case WaitKind::EndOfFrame: return pass == 2;
-    default: return true;
+    case WaitKind::Child:
+    case WaitKind::Async: return pass == 0;
     }
+    return true;
 }
 
 void Engine::RunRoutines(int pass) {
@@ -646,20 +649,15 @@ void Engine::RunRoutines(int pass) {
             e->handle = {};
             continue;
         }
+        if (!MayBeReady(*e, pass)) continue;
         const WaitState& w = e->handle.promise().wait;
-        bool ready = false;
-        const long frame = time_.frameCount;
-        switch (w.kind) {
-        case WaitKind::None:
-        case WaitKind::NextFrame: ready = pass == 0 && frame > w.frame; break;
-        case WaitKind::Seconds: ready = pass == 0 && frame > w.frame && time_.frameTime >= w.until; break;
-        case WaitKind::SecondsRealtime: ready = pass == 0 && frame > w.frame && time_.realtimeSinceStartup >= w.until - 1e-9; break;
-        case WaitKind::Until: ready = pass == 0 && frame > w.frame && w.predicate && w.predicate(); break;
-        case WaitKind::While: ready = pass == 0 && frame > w.frame && !(w.predicate && w.predicate()); break;
-        case WaitKind::FixedUpdate: ready = pass == 1; break;
-        case WaitKind::EndOfFrame: ready = pass == 2; break;
-        case WaitKind::Child: ready = pass == 0 && (!w.childDone || *w.childDone); break;
-        case WaitKind::Async: ready = pass == 0 && (!w.async || w.async->isDone); break;
+        bool ready = true;
+        switch (e->waitKind) {
+        case WaitKind::Until: ready = w.predicate && w.predicate(); break;
+        case WaitKind::While: ready = !(w.predicate && w.predicate()); break;
+        case WaitKind::Child: ready = !w.childDone || *w.childDone; break;
+        case WaitKind::Async: ready = !w.async || w.async->isDone; break;
+        default: break;
         }
         if (ready) ResumeRoutine(*e);
     }

@@ -1444,13 +1444,16 @@ struct PhysicsWorld::Impl {
             return o->getUserIndex() != kStandaloneObject ||
                    !Contains(static_cast<const Collider*>(o->getUserPointer()), origin);
         }
+        // How far from a shape Bullet's ray tests may place a hit on it (their tolerance, and
+        // well past it).
+        float Slack() const { return 0.05f + 1e-4f * length; }
         // Whether the ray meets `o`'s shape only further than `distance` from its origin: then
         // Bullet's test of it reports nothing, as it reports only hits closer than the closest.
         // The shape's own box (margins included) is widened well past the tests' tolerance.
         bool Beyond(const btCollisionObject& o, float distance) const {
             btVector3 lo, hi;
             o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
-            const float slack = 0.05f + 1e-4f * length;
+            const float slack = Slack();
             float enter = -std::numeric_limits<float>::infinity();
             for (int i = 0; i < 3; ++i) {
                 const float a = lo[i] - slack - origin[i], b = hi[i] + slack - origin[i];
@@ -1481,7 +1484,7 @@ struct PhysicsWorld::Impl {
                 return false;
             }
             return SegmentDistance(ToBt(origin), ToBt(origin + direction * reach), t * -axis, t * axis) >
-                   radius + 0.05f + 1e-4f * length;
+                   radius + Slack();
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             const btCollisionObject* o = r.m_collisionObject;
@@ -1555,7 +1558,7 @@ struct PhysicsWorld::Impl {
             signs[i] = inverse[i] < btScalar(0);
         }
         const btScalar lambdaMax = dir.dot(to - from);
-        const btScalar slack = 0.05f + 1e-4f * cb.length;
+        const btScalar slack = cb.Slack();
         const btVector3 widen(slack, slack, slack);
         rayHeap.clear();
         auto push = [&](const btDbvtNode* node, int tree) {
