@@ -125,8 +125,9 @@ struct PhysicsWorld::Impl {
     unsigned long long syncedReceivers = ~0ull; // Component::triggerReceiversAdded, likewise
     // scratch of Sync
     std::vector<Transform*> moved;
-    std::vector<Collider*> movedColliders;
-    std::vector<Rigidbody*> movedBodies;
+    // With their instance ids beside them, so sorting them into creation order reads no object.
+    std::vector<std::pair<int, Collider*>> movedColliders;
+    std::vector<std::pair<int, Rigidbody*>> movedBodies;
 
     // Pairs touching after the last step, by instance ids (smaller first).
     struct Touch {
@@ -824,15 +825,15 @@ struct PhysicsWorld::Impl {
         movedColliders.clear();
         movedBodies.clear();
         for (const Transform* t : moved) {
-            movedColliders.insert(movedColliders.end(), t->physicsColliders_.begin(), t->physicsColliders_.end());
-            movedBodies.insert(movedBodies.end(), t->physicsBodies_.begin(), t->physicsBodies_.end());
+            for (Collider* c : t->physicsColliders_) movedColliders.emplace_back(c->GetInstanceID(), c);
+            for (Rigidbody* b : t->physicsBodies_) movedBodies.emplace_back(b->GetInstanceID(), b);
         }
-        // In creation order, as a full pass visits them.
-        const auto byId = [](const Object* x, const Object* y) { return x->GetInstanceID() < y->GetInstanceID(); };
+        // In creation order, as a full pass visits them (ids are unique).
+        const auto byId = [](const auto& x, const auto& y) { return x.first < y.first; };
         std::sort(movedBodies.begin(), movedBodies.end(), byId);
         std::sort(movedColliders.begin(), movedColliders.end(), byId);
-        for (Rigidbody* b : movedBodies) SyncBodyPose(b);
-        for (Collider* c : movedColliders) SyncCollider(c);
+        for (const auto& [id, b] : movedBodies) SyncBodyPose(b);
+        for (const auto& [id, c] : movedColliders) SyncCollider(c);
         EnsureStructure();
     }
 
