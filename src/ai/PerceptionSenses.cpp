@@ -256,11 +256,8 @@ bool AiSight::IsWithinSight(const engine::Transform* target) const {
     if (!InViewCone(target, d, length)) return false;
     // Only solid colliders of the layers rays see can hide a target.
     const engine::Transform* self = _aIShooterAgent->transform();
-    engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(self->position() + self->up() * 0.5f, d, hit, length, kSightBlockers,
-                                  engine::QueryTriggerInteraction::Ignore))
-        return false;
-    return hit.transform() == target;
+    return engine::Physics::RaycastMeetsFirst(self->position() + self->up() * 0.5f, d, target, length, kSightBlockers,
+                                              engine::QueryTriggerInteraction::Ignore);
 }
 
 engine::Transform* AiSight::GetFinalEnemyTarget() {

@@ -323,6 +323,89 @@ TEST_F(PhysicsQuery, RaycastThroughACrowdReportsWhatRaycastAllListsFirst) {
     EXPECT_EQ(hit.collider->gameObject()->name, "Front");
 }
 
+// Asking only whether a ray's nearest hit is on one transform stops early once something else
+// is sure to be nearer: the answer must still be Raycast's, for targets that stand alone, that
+// are bodies of several colliders (hit below them) or triggers, whether triggers count or not.
+TEST_F(PhysicsQuery, RaycastMeetsFirstAnswersAsTheNearestHitsTransform) {
+    Ground(-1.f);
+    unsigned seed = 777u;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    std::vector<Transform*> targets;
+    for (int i = 0; i < 48; ++i) {
+        const glm::vec3 at(next() * 12.f - 6.f, next() * 2.f - 0.5f, next() * 24.f + 2.f);
+        const std::string name = "T" + std::to_string(i);
+        if (i % 4 == 0) {
+            // A body whose hits name it, its colliders on children: a solid one in its shape and
+            // a trigger standing alone.
+            GameObject* body = Place(name, at);
+            body->AddComponent<Rigidbody>()->isKinematic = true;
+            for (int k = 0; k < 2; ++k) {
+                GameObject* part = Place(name + "/part", at + glm::vec3(0.f, 0.9f * static_cast<float>(k), -0.6f * k));
+                part->transform()->SetParent(body->transform());
+                auto* sphere = part->AddComponent<SphereCollider>();
+                sphere->radius = 0.3f + 0.2f * next();
+                sphere->isTrigger = k == 1;
+            }
+            targets.push_back(body->transform());
+        } else if (i % 4 == 1) {
+            auto* capsule = Place(name, at)->AddComponent<CapsuleCollider>();
+            capsule->radius = 0.3f + 0.2f * next();
+            capsule->height = 1.5f;
+            targets.push_back(capsule->transform());
+        } else if (i % 4 == 2) {
+            Collider* trigger = Sphere(name, at, 0.4f + 0.4f * next());
+            trigger->isTrigger = true;
+            targets.push_back(trigger->transform());
+        } else {
+            targets.push_back(Box(name, at, glm::vec3(0.4f + next()))->transform());
+        }
+    }
+    using Q = QueryTriggerInteraction;
+    int seen = 0, hidden = 0;
+    for (int k = 0; k < 300; ++k) {
+        const glm::vec3 from(next() * 10.f - 5.f, next() * 2.f, next() * 2.f - 2.f);
+        Transform* target = targets[static_cast<size_t>(k) % targets.size()];
+        // Mostly at the target, as a sight ray looks, the rest anywhere ahead.
+        const glm::vec3 dir = k % 3 ? target->position() - from : glm::vec3(next() - 0.5f, 0.f, 1.f);
+        const float reach = k % 3 ? glm::length(dir) : 40.f;
+        for (Q q : {Q::Ignore, Q::Collide}) {
+            RaycastHit hit;
+            const bool expected = Physics::Raycast(from, dir, hit, reach, Physics::DefaultRaycastLayers, q) &&
+                                  hit.transform() == target;
+            ASSERT_EQ(Physics::RaycastMeetsFirst(from, dir, target, reach, Physics::DefaultRaycastLayers, q), expected)
+                << "ray " << k << " at " << target->gameObject()->name << (q == Q::Ignore ? "" : " with triggers");
+            (expected ? seen : hidden) += 1;
+        }
+    }
+    EXPECT_GT(seen, 100);
+    EXPECT_GT(hidden, 100);
+    EXPECT_FALSE(Physics::RaycastMeetsFirst(glm::vec3(0.f), kForward, nullptr));
+
+    // A ball the ray grazes is met first and hit last: the trigger below a body, whose hits
+    // name the body, lies between.
+    const glm::vec3 from(30.f, 0.f, 0.f);
+    Sphere("Grazed", from + glm::vec3(0.f, 0.9f, 10.f), 1.f);
+    GameObject* body = Place("Body", from + glm::vec3(0.f, 0.f, 20.f));
+    body->AddComponent<Rigidbody>()->isKinematic = true;
+    GameObject* part = Place("Body/trigger", from + glm::vec3(0.f, 0.f, 9.3f));
+    part->transform()->SetParent(body->transform());
+    part->AddComponent<SphereCollider>()->radius = 0.2f;
+    part->GetComponent<SphereCollider>()->isTrigger = true;
+    GameObject* solid = Place("Body/solid", from + glm::vec3(0.f, 0.f, 20.f));
+    solid->transform()->SetParent(body->transform());
+    solid->AddComponent<SphereCollider>()->radius = 0.5f;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(from, kForward, hit, 30.f, Physics::DefaultRaycastLayers, Q::Collide));
+    ASSERT_EQ(hit.transform(), body->transform());
+    EXPECT_TRUE(Physics::RaycastMeetsFirst(from, kForward, body->transform(), 30.f, Physics::DefaultRaycastLayers,
+                                           Q::Collide));
+    EXPECT_FALSE(Physics::RaycastMeetsFirst(from, kForward, body->transform(), 30.f, Physics::DefaultRaycastLayers,
+                                            Q::Ignore));
+}
+
 TEST_F(PhysicsQuery, OverlapSphereListsTouchingCollidersInCreationOrder) {
     Sphere("First", {1.9f, 0.f, 0.f}, 0.5f);
     Box("Second", {-1.f, 0.f, 0.f}, glm::vec3(1.f));

@@ -124,6 +124,11 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
     return World().Raycast(origin, direction, &hit, maxDistance, layerMask, triggers);
 }
 
+bool Physics::RaycastMeetsFirst(const glm::vec3& origin, const glm::vec3& direction, const Transform* target,
+                                float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+    return World().RaycastMeetsFirst(origin, direction, target, maxDistance, layerMask, triggers);
+}
+
 std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                             int layerMask, QueryTriggerInteraction triggers) {
     return World().RaycastAll(origin, direction, maxDistance, layerMask, triggers);

@@ -91,6 +91,11 @@ public:
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
                         float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // Whether the nearest hit along the ray is on `target`, as Raycast's hit.transform() names
+    // it; it stops looking once something else is sure to be nearer.
+    static bool RaycastMeetsFirst(const glm::vec3& origin, const glm::vec3& direction, const Transform* target,
+                                  float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
+                                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Every hit along the ray (one per collider), nearest first.
     static std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
                                               float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,

@@ -1448,10 +1448,10 @@ struct PhysicsWorld::Impl {
         // How far from a shape Bullet's ray tests may place a hit on it (their tolerance, and
         // well past it).
         float Slack() const { return 0.05f + 1e-4f * length; }
-        // Whether the ray meets `o`'s shape only further than `distance` from its origin: then
-        // Bullet's test of it reports nothing, as it reports only hits closer than the closest.
-        // The shape's own box (margins included) is widened well past the tests' tolerance.
-        bool Beyond(const btCollisionObject& o, float distance) const {
+        // How far from its origin the ray can first meet `o`'s shape: where it enters the
+        // shape's own box (margins included) widened well past the tests' tolerance, so no hit
+        // Bullet's test places on it lies nearer (infinity: the ray runs by the box).
+        float Enter(const btCollisionObject& o) const {
             btVector3 lo, hi;
             o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
             const float slack = Slack();
@@ -1459,13 +1459,16 @@ struct PhysicsWorld::Impl {
             for (int i = 0; i < 3; ++i) {
                 const float a = lo[i] - slack - origin[i], b = hi[i] + slack - origin[i];
                 if (direction[i] == 0.f) {
-                    if (a > 0.f || b < 0.f) return true;
+                    if (a > 0.f || b < 0.f) return std::numeric_limits<float>::infinity();
                     continue;
                 }
                 enter = std::max(enter, std::min(a / direction[i], b / direction[i]));
             }
-            return enter > distance;
+            return enter;
         }
+        // Whether the ray meets `o`'s shape only further than `distance` from its origin: then
+        // Bullet's test of it reports nothing, as it reports only hits closer than the closest.
+        bool Beyond(const btCollisionObject& o, float distance) const { return Enter(o) > distance; }
         // Whether the ray, up to `reach` from its origin, passes farther than the slack from
         // `o`'s shape, a sphere or a capsule (false for other shapes): Bullet's test places a
         // hit within the slack of the shape, so it reports none within that reach. A ray
@@ -1544,7 +1547,16 @@ struct PhysicsWorld::Impl {
         }
         return a->parent && a == a->parent->childs[1];
     }
-    void ClosestRayTest(const btVector3& from, const btVector3& to, RayHits& cb) {
+    // A ray that asks only whether its nearest hit is on `transform` (as RaycastHit::transform()
+    // names it): nothing of it can be hit nearer than `enter` along the ray.
+    struct RayTarget {
+        const Transform* transform = nullptr;
+        float enter = 0.f;
+    };
+    // The nearest hit `cb` takes; with `target`, the search stops as soon as it holds a hit on
+    // something else nearer than `target` can be met, and the hit it keeps is then not
+    // always the nearest.
+    void ClosestRayTest(const btVector3& from, const btVector3& to, RayHits& cb, const RayTarget* target = nullptr) {
         btTransform fromT, toT;
         fromT.setIdentity();
         fromT.setOrigin(from);
@@ -1581,6 +1593,9 @@ struct PhysicsWorld::Impl {
             rayHeap.pop_back();
             const btScalar closest = cb.m_closestHitFraction;
             if (nearest && next.enter >= closest * lambdaMax) break;
+            if (target && nearest && closest * lambdaMax < target->enter &&
+                HitTransform(cb.hits.front().collider) != target->transform)
+                break;
             if (next.node->isinternal()) {
                 push(next.node->childs[0], next.tree);
                 push(next.node->childs[1], next.tree);
@@ -1612,8 +1627,31 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    static Transform* HitTransform(Collider* c) {
+        RaycastHit hit;
+        hit.collider = c;
+        return hit.transform();
+    }
+
+    // Where the ray can first meet any shape whose hits name `target` as their transform:
+    // every such collider and body lies on `target` or below it.
+    float TargetEnter(const RayHits& cb, const Transform* target) const {
+        float enter = std::numeric_limits<float>::infinity();
+        const auto visit = [&](const Transform* t, const auto& self) -> void {
+            for (const Collider* c : t->physicsColliders_)
+                if (c->state_->object) enter = std::min(enter, cb.Enter(*c->state_->object));
+            for (const Rigidbody* b : t->physicsBodies_)
+                if (b->state_->body) enter = std::min(enter, cb.Enter(*b->state_->body));
+            for (const Transform* child : t->children_) self(child, self);
+        };
+        visit(target, visit);
+        return enter;
+    }
+
+    // Every hit, or the nearest; with `target`, only whether the nearest is on `target` is
+    // asked, and the one hit returned is the nearest only when it is on `target`.
     std::vector<RaycastHit> Ray(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask,
-                                QueryTriggerInteraction q, bool all) {
+                                QueryTriggerInteraction q, bool all, const Transform* target = nullptr) {
         std::vector<RaycastHit> out;
         const float dirLen = glm::length(direction);
         if (!(dirLen > 1e-12f) || !(maxDistance > 0.f)) return out;
@@ -1629,10 +1667,14 @@ struct PhysicsWorld::Impl {
         cb.origin = origin;
         cb.direction = d;
         cb.length = length;
-        if (all)
+        if (all) {
             world.rayTest(ToBt(origin), ToBt(to), cb);
-        else
+        } else if (target) {
+            const RayTarget aim{target, TargetEnter(cb, target)};
+            ClosestRayTest(ToBt(origin), ToBt(to), cb, &aim);
+        } else {
             ClosestRayTest(ToBt(origin), ToBt(to), cb);
+        }
         std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RayHits::Hit& x, const RayHits::Hit& y) {
             if (x.fraction != y.fraction) return x.fraction < y.fraction;
             return x.collider->GetInstanceID() < y.collider->GetInstanceID();
@@ -2257,6 +2299,13 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     if (hits.empty()) return false;
     if (hit) *hit = hits.front();
     return true;
+}
+
+bool PhysicsWorld::RaycastMeetsFirst(const glm::vec3& origin, const glm::vec3& direction, const Transform* target,
+                                     float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+    if (!target) return false;
+    auto hits = impl_->Ray(origin, direction, maxDistance, layerMask, triggers, false, target);
+    return !hits.empty() && hits.front().transform() == target;
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,

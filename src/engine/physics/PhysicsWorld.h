@@ -41,6 +41,8 @@ public:
     // queries (the Physics statics forward here)
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit, float maxDistance, int layerMask,
                  QueryTriggerInteraction triggers);
+    bool RaycastMeetsFirst(const glm::vec3& origin, const glm::vec3& direction, const Transform* target,
+                           float maxDistance, int layerMask, QueryTriggerInteraction triggers);
     std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                        int layerMask, QueryTriggerInteraction triggers);
     bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit* hit,
