@@ -16,6 +16,15 @@ const glm::vec3 kForward(0.f, 0.f, 1.f);
 
 using PhysicsQuery = PhysicsTest;
 
+// Numbers in [0, 1) from a seed, the same on every platform and library.
+struct Uniform {
+    unsigned seed;
+    float operator()() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    }
+};
+
 TEST_F(PhysicsQuery, RaycastReportsTheNearestHitWithPointNormalAndDistance) {
     Box("Far", {0.f, 0.f, 10.f}, glm::vec3(2.f));
     Box("Near", {0.f, 0.f, 5.f}, glm::vec3(2.f));
@@ -276,11 +285,7 @@ TEST_F(PhysicsQuery, RaycastAllListsEachColliderOnceNearestFirst) {
 // also for shapes whose bounds begin before that hit while the shapes begin just after it.
 TEST_F(PhysicsQuery, RaycastThroughACrowdReportsWhatRaycastAllListsFirst) {
     Ground(-1.f);
-    unsigned seed = 12345u;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-    };
+    Uniform next{12345u};
     for (int i = 0; i < 60; ++i) {
         const glm::vec3 at(next() * 20.f - 10.f, next() * 2.f - 0.5f, next() * 30.f + 2.f);
         const std::string name = "C" + std::to_string(i);
@@ -328,11 +333,7 @@ TEST_F(PhysicsQuery, RaycastThroughACrowdReportsWhatRaycastAllListsFirst) {
 // are bodies of several colliders (hit below them) or triggers, whether triggers count or not.
 TEST_F(PhysicsQuery, RaycastMeetsFirstAnswersAsTheNearestHitsTransform) {
     Ground(-1.f);
-    unsigned seed = 777u;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-    };
+    Uniform next{777u};
     std::vector<Transform*> targets;
     for (int i = 0; i < 48; ++i) {
         const glm::vec3 at(next() * 12.f - 6.f, next() * 2.f - 0.5f, next() * 24.f + 2.f);
