@@ -1627,10 +1627,9 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    static Transform* HitTransform(Collider* c) {
-        RaycastHit hit;
-        hit.collider = c;
-        return hit.transform();
+    // RaycastHit::transform() of a hit on `c`, read from the structure the query synced.
+    static Transform* HitTransform(const Collider* c) {
+        return c->state_->body ? c->state_->body->transform() : c->transform();
     }
 
     // Where the ray can first meet any shape whose hits name `target` as their transform:
