@@ -1574,31 +1574,59 @@ struct PhysicsWorld::Impl {
         const btScalar slack = cb.Slack();
         const btVector3 widen(slack, slack, slack);
         rayHeap.clear();
-        auto push = [&](const btDbvtNode* node, int tree) {
+        // Whether the ray meets `node`'s box, and where it meets it widened.
+        auto meet = [&](const btDbvtNode* node, int tree, RayNode& out) {
             const btVector3 box[2] = {node->volume.Mins(), node->volume.Maxs()};
             btScalar tmin = 1;
-            if (!btRayAabb2(from, inverse, signs, box, tmin, 0, lambdaMax)) return; // as Bullet's walk
+            if (!btRayAabb2(from, inverse, signs, box, tmin, 0, lambdaMax)) return false; // as Bullet's walk
             const btVector3 wide[2] = {box[0] - widen, box[1] + widen};
             btRayAabb2(from, inverse, signs, wide, tmin, 0, lambdaMax);
-            rayHeap.push_back(RayNode{tmin, node, tree});
+            out = RayNode{tmin, node, tree};
+            return true;
+        };
+        auto push = [&](const RayNode& n) {
+            rayHeap.push_back(n);
             std::push_heap(rayHeap.begin(), rayHeap.end(), std::greater<>());
         };
-        for (int tree = 0; tree < 2; ++tree)
-            if (broadphase.m_sets[tree].m_root) push(broadphase.m_sets[tree].m_root, tree);
+        for (int tree = 0; tree < 2; ++tree) {
+            RayNode root;
+            if (broadphase.m_sets[tree].m_root && meet(broadphase.m_sets[tree].m_root, tree, root)) push(root);
+        }
         const btDbvtNode* nearest = nullptr; // the leaf of the nearest hit so far
         int nearestTree = 0;
-        while (!rayHeap.empty()) {
-            std::pop_heap(rayHeap.begin(), rayHeap.end(), std::greater<>());
-            const RayNode next = rayHeap.back();
-            rayHeap.pop_back();
+        RayNode next;
+        bool taken = false; // `next` is a child met no further than any box waiting
+        while (taken || !rayHeap.empty()) {
+            if (!taken) {
+                std::pop_heap(rayHeap.begin(), rayHeap.end(), std::greater<>());
+                next = rayHeap.back();
+                rayHeap.pop_back();
+            }
+            taken = false;
             const btScalar closest = cb.m_closestHitFraction;
             if (nearest && next.enter >= closest * lambdaMax) break;
             if (target && nearest && closest * lambdaMax < target->enter &&
                 HitTransform(cb.hits.front().collider) != target->transform)
                 break;
             if (next.node->isinternal()) {
-                push(next.node->childs[0], next.tree);
-                push(next.node->childs[1], next.tree);
+                // The nearer child met goes on at once when no waiting box is met before it.
+                RayNode a, b;
+                bool metA = meet(next.node->childs[0], next.tree, a);
+                const bool metB = meet(next.node->childs[1], next.tree, b);
+                if (metB && (!metA || b.enter < a.enter)) {
+                    if (metA) push(a);
+                    a = b;
+                    metA = true;
+                } else if (metB) {
+                    push(b);
+                }
+                if (!metA) continue;
+                if (rayHeap.empty() || a.enter <= rayHeap.front().enter) {
+                    next = a;
+                    taken = true;
+                } else {
+                    push(a);
+                }
                 continue;
             }
             if (nearest && closest == btScalar(0) && !WalkedBefore(next.node, next.tree, nearest, nearestTree))
