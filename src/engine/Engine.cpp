@@ -649,7 +649,7 @@ void Engine::RunRoutines(int pass) {
             e->handle = {};
             continue;
         }
-        if (!MayBeReady(*e, pass)) continue;
+        if (!ownersActive && !MayBeReady(*e, pass)) continue; // else asked above
         const WaitState& w = e->handle.promise().wait;
         bool ready = true;
         switch (e->waitKind) {
