@@ -127,7 +127,7 @@ void Transform::Moved() {
     if (worldDirty_ && movedRound_ == g_movedRound) return;
     worldDirty_ = true;
     movedRound_ = g_movedRound;
-    if ((!physicsColliders_.empty() || !physicsBodies_.empty()) && !queued_) {
+    if (mirrored_ && !queued_) {
         queued_ = true;
         g_moved.push_back(this);
     }

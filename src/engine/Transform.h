@@ -45,6 +45,27 @@ float LerpAngle(float a, float b, float t);
 // The world pose is cached and computed again only after a local value of this transform
 // or of one of its parents changed.
 class Transform final : public Component {
+    // Field order serves the cache. With the component's own fields as they are, the
+    // second block fills one 64-byte line of the (line-aligned) allocation: all that a read
+    // of the world position or rotation and a move's mark touch.
+    // Physics components registered on this transform's object (bodies below).
+    std::vector<Collider*> physicsColliders_;
+
+    // world pose, valid while !worldDirty_ (its scale after the line)
+    mutable glm::vec3 worldPosition_{0.f};
+    mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable bool worldDirty_ = true;
+    bool queued_ = false;
+    bool mirrored_ = false; // a collider or body is registered on it
+    // Set when marked moved in the current round of TakeMoved, so marks stop where they were
+    // already made (a marked transform's children are marked too).
+    unsigned long long movedRound_ = 0;
+    std::vector<Transform*> children_;
+
+    mutable glm::vec3 worldScale_{1.f};
+    Transform* parent_ = nullptr;
+    std::vector<Rigidbody*> physicsBodies_;
+
 public:
     Transform() = default;
     ~Transform() override;
@@ -118,21 +139,8 @@ private:
     void RefreshWorld() const;
     void Unqueue();
 
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-
-    // world pose, valid while !worldDirty_
-    mutable glm::vec3 worldPosition_{0.f};
-    mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
-    mutable glm::vec3 worldScale_{1.f};
-    mutable bool worldDirty_ = true;
-    // Set when marked moved in the current round of TakeMoved, so marks stop where they were
-    // already made (a marked transform's children are marked too).
-    unsigned long long movedRound_ = 0;
-    bool queued_ = false;
-    // Physics components registered on this transform's object.
-    std::vector<Collider*> physicsColliders_;
-    std::vector<Rigidbody*> physicsBodies_;
+    // After a collider or body was registered on it or left it.
+    void MirrorsChanged() { mirrored_ = !physicsColliders_.empty() || !physicsBodies_.empty(); }
 };
 
 } // namespace engine

@@ -216,11 +216,13 @@ struct PhysicsWorld::Impl {
             c->state_.reset();
             c->world_ = nullptr;
             std::erase(c->transform()->physicsColliders_, c);
+            c->transform()->MirrorsChanged();
         }
         for (Rigidbody* b : bodies) {
             b->state_.reset();
             b->world_ = nullptr;
             std::erase(b->transform()->physicsBodies_, b);
+            b->transform()->MirrorsChanged();
         }
         if (g_active == this) {
             g_active = nullptr;
@@ -2614,6 +2616,7 @@ void PhysicsWorld::Register(Collider* c) {
                                  [](Collider* x, Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); }),
                 c);
     c->transform()->physicsColliders_.push_back(c);
+    c->transform()->MirrorsChanged();
     impl_->structureDirty = true;
 }
 
@@ -2635,6 +2638,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     auto& list = impl_->colliders;
     list.erase(std::remove(list.begin(), list.end(), c), list.end());
     std::erase(c->transform()->physicsColliders_, c);
+    c->transform()->MirrorsChanged();
     if (st.moverSlot >= 0) impl_->freeMoverSlots.push_back(st.moverSlot);
     c->state_.reset();
     c->world_ = nullptr;
@@ -2668,6 +2672,7 @@ void PhysicsWorld::Register(Rigidbody* b) {
                                  [](Rigidbody* x, Rigidbody* y) { return x->GetInstanceID() < y->GetInstanceID(); }),
                 b);
     b->transform()->physicsBodies_.push_back(b);
+    b->transform()->MirrorsChanged();
     // Its colliders move over to it when the structure is next ensured.
     impl_->structureDirty = true;
 }
@@ -2689,6 +2694,7 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
     auto& list = impl_->bodies;
     list.erase(std::remove(list.begin(), list.end(), b), list.end());
     std::erase(b->transform()->physicsBodies_, b);
+    b->transform()->MirrorsChanged();
     b->state_.reset();
     b->world_ = nullptr;
     impl_->structureDirty = true;
