@@ -125,12 +125,13 @@ private:
         for (Transform* child : transform_->children()) child->gameObject()->CollectInChildren<T>(out, includeInactive);
     }
 
-    Transform* transform_ = nullptr;
-    Scene* scene_ = nullptr;
+    // In the cache line of the layer: what a component's every call reads of its object.
     bool activeSelf_ = true;
     bool everActivated_ = false;
     mutable bool activeCache_ = false;
+    Transform* transform_ = nullptr;
     mutable std::uint64_t activeCacheVersion_ = 0;
+    Scene* scene_ = nullptr;
     std::uint64_t sceneSeq_ = 0; // order of creation or arrival in its scene
     std::uint64_t buildMark_ = 0; // the engine's build round that lists this object
     std::vector<std::unique_ptr<Component>> components_;
