@@ -46,9 +46,11 @@ float LerpAngle(float a, float b, float t);
 // or of one of its parents changed.
 class Transform final : public Component {
     // Field order serves the cache. With the component's own fields as they are, the
-    // second block fills one 64-byte line of the (line-aligned) allocation: all that a read
-    // of the world position or rotation and a move's mark touch.
-    // Physics components registered on this transform's object (bodies below).
+    // second block fills one 64-byte line when the allocation starts on a line, as
+    // jemalloc's size class for a transform does: all that a read of the world position or
+    // rotation and a move's mark touch.
+    // Physics components registered on this transform's object (bodies below); each change
+    // is followed by MirrorsChanged.
     std::vector<Collider*> physicsColliders_;
 
     // world pose, valid while !worldDirty_ (its scale after the line)
